@@ -1,0 +1,2 @@
+// Gives the assets library an object of its own; the pictures come in as Qt resources.
+namespace assets { int anchor = 0; }
