@@ -1,0 +1,6 @@
+#pragma once
+#include <QCursor>
+
+// The help cursor: an arrow with a question mark beside it, drawn here so that it
+// looks the same on every desktop.
+QCursor helpCursor();

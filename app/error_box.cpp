@@ -1,0 +1,43 @@
+#include "app/error_box.h"
+
+#include <QMessageBox>
+
+MessageBoxErrorDisplay::MessageBoxErrorDisplay(QObject* parent) : QObject(parent) {}
+
+MessageBoxErrorDisplay::~MessageBoxErrorDisplay()
+{
+    for (auto& [text, box] : boxes_)
+        delete box.data();
+}
+
+void MessageBoxErrorDisplay::showError(const std::string& text)
+{
+    const QString boxText = QString::fromStdString(platform::errorBoxText(text));
+    auto it = boxes_.find(boxText);
+    if (it != boxes_.end() && it->second) {
+        it->second->raise();
+        it->second->activateWindow();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Dunaclivo"), boxText, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    boxes_[boxText] = box;
+    connect(box, &QObject::destroyed, this, [this, boxText] { boxes_.erase(boxText); });
+    box->show();
+}
+
+int MessageBoxErrorDisplay::openBoxes() const
+{
+    int n = 0;
+    for (const auto& [text, box] : boxes_)
+        if (box)
+            ++n;
+    return n;
+}
+
+QMessageBox* MessageBoxErrorDisplay::boxFor(const QString& boxText) const
+{
+    auto it = boxes_.find(boxText);
+    return it == boxes_.end() ? nullptr : it->second.data();
+}

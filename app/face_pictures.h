@@ -1,0 +1,28 @@
+#pragma once
+// The face's pictures, loaded once from the program's resources and made ready to
+// draw: opaque pictures as they are; two-colour pictures as black on a transparent
+// ground (white is transparent whatever the bottom-left pixel is).
+
+#include "face/catalogue.h"
+
+#include <QPixmap>
+#include <QString>
+#include <array>
+
+class FacePictures {
+public:
+    FacePictures();
+    // Empty when the element has no picture (or its file is missing).
+    const QPixmap& of(face::ElementId id) const { return pixmaps_[static_cast<size_t>(id)]; }
+    // The resource path of an element's picture, by its kind.
+    static QString resourcePath(const face::Element& e);
+    // Pictures that should exist but could not be loaded.
+    const QStringList& missing() const { return missing_; }
+
+private:
+    std::array<QPixmap, face::kElementCount> pixmaps_;
+    QStringList missing_;
+};
+
+// A two-colour image as black pixels on a transparent ground.
+QImage blackOnTransparent(const QImage& twoColour);

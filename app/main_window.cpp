@@ -1,0 +1,307 @@
+#include "app/main_window.h"
+
+#include "app/cursors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QToolTip>
+#include <QWindow>
+
+#include <cmath>
+
+using face::ElementId;
+using face::PictureKind;
+using game::MouseButton;
+
+namespace {
+
+constexpr QRgb kCaseRed = qRgb(236, 50, 51);
+
+QRect rectOf(ElementId id)
+{
+    const auto& r = face::element(id).rect;
+    return {r.left, r.top, r.width, r.height};
+}
+
+std::optional<MouseButton> gameButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return std::nullopt;
+    }
+}
+
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+} // namespace
+
+uint16_t virtualKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Control: return game::vk::Control;
+    case Qt::Key_Left: return game::vk::Left;
+    case Qt::Key_Up: return game::vk::Up;
+    case Qt::Key_Right: return game::vk::Right;
+    case Qt::Key_Down: return game::vk::Down;
+    default: return 0;
+    }
+}
+
+game::ShiftState shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bool dbl)
+{
+    game::ShiftState s;
+    s.shift = mods.testFlag(Qt::ShiftModifier);
+    s.ctrl = mods.testFlag(Qt::ControlModifier);
+    s.alt = mods.testFlag(Qt::AltModifier);
+    s.left = buttons.testFlag(Qt::LeftButton);
+    s.right = buttons.testFlag(Qt::RightButton);
+    s.middle = buttons.testFlag(Qt::MiddleButton);
+    s.dbl = dbl;
+    return s;
+}
+
+MainWindow::MainWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(QStringLiteral("Dunaclivo 2.00"));
+    setFixedSize(face::kClientWidth, face::kClientHeight);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(kCaseRed));
+    setPalette(pal);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);   // the case picture covers the whole client area
+    setMouseTracking(true);                  // cursors and hints follow the pointer
+    setFocusPolicy(Qt::StrongFocus);
+    requested_ = pos();
+}
+
+void MainWindow::attach(game::TForm1& form)
+{
+    form_ = &form;
+    mouse_ = std::make_unique<controls::FaceMouse>(form);
+    form.Elements.setChangeListener([this](ElementId id) { repaintElement(id); });
+    update();
+}
+
+void MainWindow::setPopupMenu(QMenu* menu, const QList<QAction*>& shortcutActions)
+{
+    menu_ = menu;
+    addActions(shortcutActions);
+}
+
+void MainWindow::repaintElement(ElementId id) { update(rectOf(id)); }
+
+void MainWindow::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    const QRect dirty = e->rect();
+    p.fillRect(dirty, QColor(kCaseRed));
+    if (!form_)
+        return;
+    for (const face::Element& el : face::catalogue()) {
+        if (!form_->Visible(el.id))
+            continue;
+        const QRect r = rectOf(el.id);
+        if (!r.intersects(dirty))
+            continue;
+        const auto picture = form_->Elements.pictureOf(el.id);
+        if (!picture)
+            continue;
+        const QPixmap& pm = pictures_.of(*picture);
+        if (pm.isNull())
+            continue;
+        // Photographs may be smoothed when the display scales; segments stay crisp.
+        const bool photo = face::element(*picture).picture != PictureKind::TwoColour;
+        p.setRenderHint(QPainter::SmoothPixmapTransform, photo);
+        const QRect part = r.intersected(dirty);
+        p.drawPixmap(part, pm, part.translated(-r.topLeft()));
+    }
+}
+
+bool MainWindow::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const auto hit = form_ ? form_->Elements.hitTest(help->pos().x(), help->pos().y()) : std::nullopt;
+        if (hit && !face::element(*hit).hint.empty()) {
+            const auto hint = face::element(*hit).hint;
+            QToolTip::showText(help->globalPos(), QString::fromLatin1(hint.data(), static_cast<qsizetype>(hint.size())),
+                               this, rectOf(*hit));
+        } else {
+            QToolTip::hideText();
+            e->ignore();
+        }
+        return true;
+    }
+    case QEvent::WindowActivate:
+        if (form_)
+            form_->entry([this] { form_->FormActivate(); });
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+QPoint MainWindow::facePoint(const QPointF& globalPos) const
+{
+    // Client coordinates from the pointer's screen position and the position this
+    // window last asked for, so a drag stays exact while the window manager is still
+    // catching up with earlier moves.
+    const QPoint clientOffset = geometry().topLeft() - frameGeometry().topLeft();
+    return globalPos.toPoint() - requested_ - clientOffset;
+}
+
+void MainWindow::updateCursor(const QPoint& facePos)
+{
+    const auto hit = form_ ? form_->Elements.hitTest(facePos.x(), facePos.y()) : std::nullopt;
+    const int kind = hit ? static_cast<int>(face::element(*hit).cursor) : 0;
+    if (kind == lastCursorKind_)
+        return;
+    lastCursorKind_ = kind;
+    switch (static_cast<face::Cursor>(kind)) {
+    case face::Cursor::Hand: setCursor(Qt::PointingHandCursor); break;
+    case face::Cursor::Help: setCursor(helpCursor()); break;
+    case face::Cursor::Default: unsetCursor(); break;
+    }
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* e)
+{
+    if (!form_)
+        return;
+    const auto button = gameButton(e->button());
+    if (!button)
+        return;
+    if (!mouse_->holder())
+        requested_ = pos();
+    const QPoint at = e->position().toPoint();
+    mouse_->press(*button, at.x(), at.y(), shiftState(e->modifiers(), e->buttons()));
+    if (*button == MouseButton::Left && onWayland()) {
+        // The compositor moves windows itself: hand it the drag.
+        const auto held = mouse_->holder();
+        if (held && face::element(*held).events == face::MouseEvents::DragPair && windowHandle())
+            windowHandle()->startSystemMove();
+    }
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (!form_)
+        return;
+    const auto button = gameButton(e->button());
+    if (!button)
+        return;
+    const QPoint at = e->position().toPoint();
+    mouse_->press(*button, at.x(), at.y(), shiftState(e->modifiers(), e->buttons(), true),
+                  *button == MouseButton::Left);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!form_)
+        return;
+    const bool dragging = mouse_->holder().has_value();
+    const QPoint at = dragging ? facePoint(e->globalPosition()) : e->position().toPoint();
+    if (!dragging)
+        updateCursor(at);
+    moving_ = dragging;
+    mouse_->move(at.x(), at.y(), shiftState(e->modifiers(), e->buttons()));
+    moving_ = false;
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!form_)
+        return;
+    const auto button = gameButton(e->button());
+    if (!button)
+        return;
+    const bool dragging = mouse_->holder().has_value();
+    const QPoint at = dragging ? facePoint(e->globalPosition()) : e->position().toPoint();
+    mouse_->release(*button, at.x(), at.y(), shiftState(e->modifiers(), e->buttons()));
+    if (!mouse_->holder())
+        requested_ = pos();
+    if (*button == MouseButton::Right && menu_) {
+        lastMenuPos_ = e->globalPosition().toPoint();
+        menu_->popup(lastMenuPos_);
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (!form_)
+        return;
+    const uint16_t key = virtualKey(e->key());
+    const auto shift = shiftState(e->modifiers(), QGuiApplication::mouseButtons());
+    form_->entry([&] { form_->FormKeyDown(key, shift); });
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* e)
+{
+    // A held key repeats its press but is released once: the release-press pairs that
+    // X11 sends while a key auto-repeats are not releases.
+    if (!form_ || e->isAutoRepeat())
+        return;
+    const uint16_t key = virtualKey(e->key());
+    const auto shift = shiftState(e->modifiers(), QGuiApplication::mouseButtons());
+    form_->entry([&] { form_->FormKeyUp(key, shift); });
+}
+
+void MainWindow::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (!moving_ && !(mouse_ && mouse_->holder()))
+        requested_ = pos();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    // Closing the main window ends the program, whatever else is on screen.
+    e->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::setLeft(int left)
+{
+    requested_.setX(left);
+    move(requested_);
+}
+
+void MainWindow::setTop(int top)
+{
+    requested_.setY(top);
+    move(requested_);
+}
+
+void MainWindow::showSplash()
+{
+    if (splash_)
+        splash_->show();
+}
+
+int MainWindow::playLeft(int displayWidth, int outerWidth)
+{
+    const double d = (static_cast<double>(displayWidth) - static_cast<double>(outerWidth)) / 2.0;
+    return static_cast<int>(std::trunc(d));
+}
+
+void MainWindow::placeForPlay()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int displayWidth = screen ? screen->geometry().width() : 0;
+    setLeft(playLeft(displayWidth, frameGeometry().width()));
+}

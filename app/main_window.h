@@ -1,0 +1,79 @@
+#pragma once
+// The main window: a view of Form1. It paints the visible elements in creation
+// order, turns Qt's mouse and key events into the form's handlers, shows the hints
+// and cursors of the elements under the pointer, and moves itself when the game's
+// drag handlers ask. It keeps no game state.
+
+#include "app/face_pictures.h"
+#include "controls/face_mouse.h"
+#include "game/form1.h"
+
+#include <QList>
+#include <QPoint>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+
+class MainWindow : public QWidget, public game::WindowHost {
+    Q_OBJECT
+public:
+    MainWindow();
+
+    // Connects the view to its form (the form is created after the window, as the
+    // form's elements belong to it).
+    void attach(game::TForm1& form);
+    game::TForm1* form() const { return form_; }
+
+    // The menu a right-button release opens, and the actions whose shortcut keys work
+    // while this window is active.
+    void setPopupMenu(QMenu* menu, const QList<QAction*>& shortcutActions);
+    void setSplash(QWidget* splash) { splash_ = splash; }
+
+    // Centres the window horizontally on the primary display, top edge unchanged.
+    void placeForPlay();
+    // d = (display width - outer width) / 2 in floating point, truncated toward zero.
+    static int playLeft(int displayWidth, int outerWidth);
+
+    // game::WindowHost
+    int Left() const override { return requested_.x(); }
+    int Top() const override { return requested_.y(); }
+    void setLeft(int left) override;
+    void setTop(int top) override;
+    void showSplash() override;
+
+    // Where a right-button release last opened the menu (for tests).
+    QPoint lastMenuPos() const { return lastMenuPos_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QPoint facePoint(const QPointF& globalPos) const;
+    void updateCursor(const QPoint& facePos);
+    void repaintElement(face::ElementId id);
+
+    game::TForm1* form_ = nullptr;
+    std::unique_ptr<controls::FaceMouse> mouse_;
+    FacePictures pictures_;
+    QMenu* menu_ = nullptr;
+    QWidget* splash_ = nullptr;
+    QPoint requested_;      // the outer position last asked for
+    bool moving_ = false;   // a drag move of our own is in progress
+    QPoint lastMenuPos_;
+    Qt::CursorShape lastShape_ = Qt::ArrowCursor;
+    int lastCursorKind_ = -1;
+};
+
+// Maps a Qt key to the virtual-key code the game compares against (0 for the rest).
+uint16_t virtualKey(int qtKey);
+game::ShiftState shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bool dbl = false);
