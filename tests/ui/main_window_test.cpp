@@ -1,0 +1,357 @@
+// The main window as a view of the game machine: painting, hit testing through real
+// mouse events, dragging, hints, cursors, keys and placement.
+#include "app/face_pictures.h"
+#include "app/main_window.h"
+#include "game/form1.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/timers.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QTest>
+#include <QToolTip>
+
+#include <memory>
+
+using E = face::ElementId;
+
+namespace {
+
+struct Recorder : platform::ErrorDisplay {
+    std::vector<std::string> shown;
+    void showError(const std::string& text) override { shown.push_back(text); }
+};
+
+// Records the rectangles the window is asked to repaint.
+struct PaintSpy : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+QRect rectOf(E id)
+{
+    const auto& r = face::element(id).rect;
+    return {r.left, r.top, r.width, r.height};
+}
+
+QPoint centre(E id) { return rectOf(id).center(); }
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    platform::VirtualTimeline timeline;
+    platform::SilentAudioOutput audio;
+    platform::FixedUtcClock utc;
+    Recorder errors;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<game::TForm1> form;
+
+    void send(QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        const QPointF global = window->mapToGlobal(QPointF(local));
+        QMouseEvent ev(type, QPointF(local), global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &ev);
+    }
+    // A move to a screen position, as the pointer reports it.
+    void moveTo(QPoint global, Qt::MouseButtons held)
+    {
+        const QPointF local = window->mapFromGlobal(QPointF(global));
+        QMouseEvent ev(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &ev);
+    }
+
+private slots:
+    void init()
+    {
+        QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
+        errors.shown.clear();
+        window = std::make_unique<MainWindow>();
+        form = std::make_unique<game::TForm1>(game::Platform{timeline.queue(), audio, utc, errors, window.get()});
+        window->attach(*form);
+        form->entry([&] { form->FormCreate(); });
+        window->move(100, 50);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        window.reset();
+    }
+
+    void windowProperties()
+    {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Dunaclivo 2.00"));
+        QCOMPARE(window->size(), QSize(465, 739));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+    }
+
+    void placementArithmetic_data()
+    {
+        QTest::addColumn<int>("display");
+        QTest::addColumn<int>("outer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("1024 wide, 471 outer") << 1024 << 471 << 276;
+        QTest::newRow("exact half") << 1000 << 470 << 265;
+        QTest::newRow("narrower by 3: d = -1.5") << 468 << 471 << -1;
+        QTest::newRow("much narrower: not clamped") << 300 << 471 << -85;
+    }
+    void placementArithmetic()
+    {
+        QFETCH(int, display);
+        QFETCH(int, outer);
+        QFETCH(int, left);
+        QCOMPARE(MainWindow::playLeft(display, outer), left);
+    }
+
+    void placeForPlayCentresHorizontallyKeepsTop()
+    {
+        window->move(-480, 0);
+        QTRY_COMPARE(window->pos(), QPoint(-480, 0));
+        window->placeForPlay();
+        const int display = QGuiApplication::primaryScreen()->geometry().width();
+        QCOMPARE(window->pos(), QPoint(MainWindow::playLeft(display, window->frameGeometry().width()), 0));
+    }
+
+    void clickOnOffAtItsPlaceShowsTheIdlePicture()
+    {
+        const QImage before = window->grab().toImage();
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre(E::Im_OnOff));
+        QVERIFY(form->Acceso);
+        QVERIFY(form->Visible(E::Im_GameOver));
+        QVERIFY(form->Visible(E::Im_Cruscotto));
+        QVERIFY(form->Visible(E::Im_Num00));
+        QVERIFY2(form->Visible(E::Im_OnOff), "released: picture back");
+        const QImage after = window->grab().toImage();
+        for (E id : {E::Im_GameOver, E::Im_Cruscotto, E::Im_Num00})
+            QVERIFY2(before.copy(rectOf(id)) != after.copy(rectOf(id)), face::element(id).name.data());
+        // Areas of the LCD with nothing lit stay as they were.
+        QCOMPARE(after.copy(rectOf(E::Im_Moto1)), before.copy(rectOf(E::Im_Moto1)));
+    }
+
+    void segmentsAtStartAreNotDrawn()
+    {
+        // At start only the case, the scenery and the buttons show: every segment's
+        // rectangle holds exactly the scenery picture beneath it.
+        FacePictures pics;
+        const QPixmap& scenery = pics.of(E::Im_Principale2);
+        if (scenery.isNull())
+            QSKIP("scenery picture not built in");
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage sceneryImg = scenery.toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect lcd = rectOf(E::Im_Principale2);
+        QCOMPARE(shot.copy(lcd), sceneryImg);
+    }
+
+    void showingAnElementRepaintsOnlyItsRectangle()
+    {
+        PaintSpy spy;
+        QCoreApplication::processEvents();
+        window->installEventFilter(&spy);
+        form->Show(E::Im_Moto1);
+        QTRY_VERIFY(!spy.painted.isEmpty());
+        QCOMPARE(spy.painted, QRegion(rectOf(E::Im_Moto1)));
+        spy.painted = QRegion();
+        form->Show(E::Im_Moto1); // same value: nothing to repaint
+        QCoreApplication::processEvents();
+        QVERIFY(spy.painted.isEmpty());
+        window->removeEventFilter(&spy);
+    }
+
+    void twoColourPicturesDrawBlackOnlyWhateverTheirCornerPixel()
+    {
+        FacePictures pics;
+        for (E id : {E::Im_Fuel2, E::Im_Cruscotto, E::Im_Semaforo3, E::Im_Moto2}) {
+            const QPixmap& pm = pics.of(id);
+            if (pm.isNull())
+                QSKIP("segment pictures not built in");
+            const QImage img = pm.toImage();
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb c = img.pixel(x, y);
+                    QVERIFY(qAlpha(c) == 0 || (qAlpha(c) == 255 && qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0));
+                }
+        }
+        // The needle that is black all over draws as a solid 2 x 11 bar.
+        const QImage needle = pics.of(E::Im_Fuel2).toImage();
+        QCOMPARE(needle.size(), QSize(2, 11));
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 2; ++x)
+                QCOMPARE(qAlpha(needle.pixel(x, y)), 255);
+    }
+
+    void leftDragFollowsThePointerExactly()
+    {
+        const QPoint start = window->pos();
+        const QPoint pressAt(60, 60); // bare case
+        send(QEvent::MouseButtonPress, pressAt, Qt::LeftButton, Qt::LeftButton);
+        QPoint global = window->mapToGlobal(pressAt);
+        // Several moves, without giving the window a chance to report its new place in
+        // between, as a lagging window manager would.
+        const QPoint steps[] = {{5, 3}, {7, -2}, {-4, 9}, {30, 12}};
+        QPoint total;
+        for (QPoint d : steps) {
+            global += d;
+            total += d;
+            moveTo(global, Qt::LeftButton);
+        }
+        QCOMPARE(window->pos(), start + total);
+        send(QEvent::MouseButtonRelease, window->mapFromGlobal(global), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(window->pos(), start + total);
+    }
+
+    void dragsThatMustNotMoveTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("pressAt");
+        QTest::addColumn<int>("button");
+        QTest::newRow("right drag on the case") << QPoint(60, 60) << int(Qt::RightButton);
+        QTest::newRow("middle drag on the case") << QPoint(60, 60) << int(Qt::MiddleButton);
+        QTest::newRow("left drag from ON/OFF") << centre(E::Im_OnOff) << int(Qt::LeftButton);
+        QTest::newRow("left drag from SOUND") << centre(E::Im_Sound) << int(Qt::LeftButton);
+        QTest::newRow("left drag from ACL") << centre(E::Im_ACL) << int(Qt::LeftButton);
+        QTest::newRow("left drag from the blank glyph's spot") << QPoint(20, 170) << int(Qt::LeftButton);
+    }
+    void dragsThatMustNotMoveTheWindow()
+    {
+        QFETCH(QPoint, pressAt);
+        QFETCH(int, button);
+        const auto b = static_cast<Qt::MouseButton>(button);
+        const QPoint start = window->pos();
+        send(QEvent::MouseButtonPress, pressAt, b, b);
+        moveTo(window->mapToGlobal(pressAt) + QPoint(25, 15), b);
+        QCOMPARE(window->pos(), start);
+        send(QEvent::MouseButtonRelease, window->mapFromGlobal(window->mapToGlobal(pressAt) + QPoint(25, 15)), b,
+             Qt::NoButton);
+        QCOMPARE(window->pos(), start);
+    }
+
+    void dragStartingOnSegmentsStartOrHintAreasMoves_data()
+    {
+        QTest::addColumn<int>("element");
+        QTest::newRow("LCD scenery") << int(E::Im_Principale2);
+        QTest::newRow("START") << int(E::Im_Start);
+        QTest::newRow("hint area ACC") << int(E::Sh_Su);
+        QTest::newRow("shown segment") << int(E::Im_Moto3);
+    }
+    void dragStartingOnSegmentsStartOrHintAreasMoves()
+    {
+        QFETCH(int, element);
+        const auto id = static_cast<E>(element);
+        form->Show(E::Im_Moto3);
+        const QPoint start = window->pos();
+        const QPoint at = centre(id);
+        QCOMPARE(form->Elements.hitTest(at.x(), at.y()), std::optional<E>(id));
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        moveTo(window->mapToGlobal(at) + QPoint(-11, 6), Qt::LeftButton);
+        QCOMPARE(window->pos(), start + QPoint(-11, 6));
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+
+    void rightPressThenLeftDragDoesNotJump()
+    {
+        const QPoint start = window->pos();
+        send(QEvent::MouseButtonPress, QPoint(300, 600), Qt::RightButton, Qt::RightButton);
+        send(QEvent::MouseButtonRelease, QPoint(300, 600), Qt::RightButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, QPoint(40, 40), Qt::LeftButton, Qt::LeftButton);
+        moveTo(window->mapToGlobal(QPoint(41, 40)), Qt::LeftButton);
+        QCOMPARE(window->pos(), start + QPoint(1, 0));
+        send(QEvent::MouseButtonRelease, QPoint(40, 40), Qt::LeftButton, Qt::NoButton);
+    }
+
+    void splashComesUpAtTheFirstActivationOnly()
+    {
+        // A window of its own, with the splash known before it is first shown.
+        MainWindow main;
+        game::TForm1 f(game::Platform{timeline.queue(), audio, utc, errors, &main});
+        main.attach(f);
+        QWidget splash;
+        main.setSplash(&splash);
+        QVERIFY(f.Primo_Avvio);
+        main.show();
+        main.activateWindow();
+        QTRY_VERIFY(splash.isVisible());
+        QVERIFY(!f.Primo_Avvio);
+        splash.hide();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&main, &activate);
+        QVERIFY(!splash.isVisible());
+    }
+
+    void hintsOnButtonsAndPadAreasOnly_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("ON/OFF") << centre(E::Im_OnOff) << "Click to turn game on/off";
+        QTest::newRow("SOUND") << centre(E::Im_Sound) << "Click to turn sound on/off";
+        QTest::newRow("ACL") << centre(E::Im_ACL) << "Click to reset the game";
+        QTest::newRow("START") << centre(E::Im_Start) << "Press 'CTRL' key to start or for ingame functions";
+        QTest::newRow("up") << centre(E::Sh_Su) << "Use up-arrow key to accelerate";
+        QTest::newRow("left") << centre(E::Sh_Sx) << "Use left-arrow key to move left";
+        QTest::newRow("right") << centre(E::Sh_Dx) << "Use right-arrow key to move right";
+        QTest::newRow("down") << centre(E::Sh_Giu) << "Use down-arrow key to brake";
+        QTest::newRow("case") << QPoint(30, 600) << QString();
+        QTest::newRow("LCD") << QPoint(200, 200) << QString();
+    }
+    void hintsOnButtonsAndPadAreasOnly()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, hint);
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, window->mapToGlobal(at));
+        QApplication::sendEvent(window.get(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), hint);
+        QToolTip::hideText();
+    }
+
+    void cursorsFollowTheElementUnderThePointer()
+    {
+        QTest::mouseMove(window.get(), centre(E::Im_OnOff));
+        QCOMPARE(window->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(window.get(), centre(E::Im_Start));
+        QCOMPARE(window->cursor().shape(), Qt::BitmapCursor);
+        QVERIFY(!window->cursor().pixmap().isNull());
+        QTest::mouseMove(window.get(), centre(E::Sh_Sx));
+        QCOMPARE(window->cursor().shape(), Qt::BitmapCursor);
+        QTest::mouseMove(window.get(), QPoint(30, 600));
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void ctrlHidesStartAndAnyReleaseShowsIt()
+    {
+        QTest::keyPress(window.get(), Qt::Key_Control);
+        QVERIFY(!form->Visible(E::Im_Start));
+        // An auto-repeat release is not a release.
+        QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, QString(), true);
+        QApplication::sendEvent(window.get(), &repeatUp);
+        QVERIFY(!form->Visible(E::Im_Start));
+        QTest::keyRelease(window.get(), Qt::Key_A);
+        QVERIFY(form->Visible(E::Im_Start));
+        QVERIFY(form->Tasto_Libero);
+    }
+
+    void virtualKeys()
+    {
+        QCOMPARE(virtualKey(Qt::Key_Control), uint16_t(17));
+        QCOMPARE(virtualKey(Qt::Key_Left), uint16_t(37));
+        QCOMPARE(virtualKey(Qt::Key_Up), uint16_t(38));
+        QCOMPARE(virtualKey(Qt::Key_Right), uint16_t(39));
+        QCOMPARE(virtualKey(Qt::Key_Down), uint16_t(40));
+        QCOMPARE(virtualKey(Qt::Key_Space), uint16_t(0));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
