@@ -2,6 +2,7 @@
 
 #include "app/cursors.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <cmath>
 
 using face::ElementId;
+using E = face::ElementId;
 using face::PictureKind;
 using game::MouseButton;
 
@@ -43,6 +45,28 @@ std::optional<MouseButton> gameButton(Qt::MouseButton b)
 }
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// An invisible stand-in over a case button or pad arm, so that screen readers find it
+// by name and can press it. It draws nothing and lets the mouse through to the face.
+class AccessibleSpot : public QAbstractButton {
+public:
+    AccessibleSpot(QWidget* parent, E id, const QString& name) : QAbstractButton(parent), id_(id)
+    {
+        setGeometry(rectOf(id));
+        setAccessibleName(name);
+        const auto hint = face::element(id).hint;
+        setAccessibleDescription(QString::fromLatin1(hint.data(), static_cast<qsizetype>(hint.size())));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    E id() const { return id_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    E id_;
+};
 
 } // namespace
 
@@ -85,6 +109,39 @@ MainWindow::MainWindow()
     setMouseTracking(true);                  // cursors and hints follow the pointer
     setFocusPolicy(Qt::StrongFocus);
     requested_ = pos();
+
+    const std::pair<E, const char*> spots[] = {
+        {E::Im_OnOff, "ON/OFF"}, {E::Im_Sound, "SOUND"}, {E::Im_ACL, "ACL"}, {E::Im_Start, "START"},
+        {E::Sh_Su, "ACC (up)"}, {E::Sh_Sx, "LEFT"}, {E::Sh_Dx, "RIGHT"}, {E::Sh_Giu, "BRAKE (down)"},
+    };
+    for (const auto& [id, name] : spots) {
+        auto* spot = new AccessibleSpot(this, id, QString::fromLatin1(name));
+        connect(spot, &QAbstractButton::clicked, this, [this, id = id] { pressSpot(id); });
+    }
+}
+
+void MainWindow::pressSpot(ElementId id)
+{
+    if (!form_)
+        return;
+    const QPoint c = rectOf(id).center();
+    uint16_t key = 0;
+    switch (id) {
+    case E::Im_OnOff:
+    case E::Im_Sound:
+    case E::Im_ACL:
+        mouse_->press(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::LeftButton));
+        mouse_->release(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::NoButton));
+        return;
+    case E::Im_Start: key = game::vk::Control; break;
+    case E::Sh_Su: key = game::vk::Up; break;
+    case E::Sh_Sx: key = game::vk::Left; break;
+    case E::Sh_Dx: key = game::vk::Right; break;
+    case E::Sh_Giu: key = game::vk::Down; break;
+    default: return;
+    }
+    form_->entry([&] { form_->FormKeyDown(key, {}); });
+    form_->entry([&] { form_->FormKeyUp(key, {}); });
 }
 
 void MainWindow::attach(game::TForm1& form)

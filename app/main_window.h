@@ -42,6 +42,9 @@ public:
     void setTop(int top) override;
     void showSplash() override;
 
+    // Presses a case button or pad arm as a screen reader's "press" action does.
+    void pressSpot(face::ElementId id);
+
     // Where a right-button release last opened the menu (for tests).
     QPoint lastMenuPos() const { return lastMenuPos_; }
 

@@ -7,6 +7,7 @@
 #include "platform/sound.h"
 #include "platform/timers.h"
 
+#include <QAbstractButton>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -340,6 +341,22 @@ private slots:
         QTest::keyRelease(window.get(), Qt::Key_A);
         QVERIFY(form->Visible(E::Im_Start));
         QVERIFY(form->Tasto_Libero);
+    }
+
+    void caseControlsHaveAccessibleNamesAndCanBePressed()
+    {
+        QStringList names;
+        for (auto* b : window->findChildren<QAbstractButton*>())
+            names << b->accessibleName();
+        names.sort();
+        QCOMPARE(names, (QStringList{"ACC (up)", "ACL", "BRAKE (down)", "LEFT", "ON/OFF", "RIGHT", "SOUND", "START"}));
+        // The stand-ins let the mouse through to the face.
+        QCOMPARE(window->childAt(centre(E::Im_OnOff)), nullptr);
+        for (auto* b : window->findChildren<QAbstractButton*>())
+            if (b->accessibleName() == "ON/OFF")
+                b->click();
+        QVERIFY(form->Acceso);
+        QVERIFY(form->Visible(E::Im_GameOver));
     }
 
     void virtualKeys()
