@@ -1,8 +1,9 @@
 #pragma once
 // Sound channels: a file name, open / play / stop, and AutoRewind, with the rules
 // the game relies on. Decoding is done here (libsndfile, whose error texts are the
-// sound system's texts); the samples go to an AudioVoice, which the application
-// implements on the sound server off the UI thread and tests implement as fakes.
+// sound system's texts); the samples go to an AudioVoice. AudioMixer implements the
+// voices' rules over one mixed stream, which the application hands to the sound
+// server off the UI thread; tests drive it directly or use fakes.
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,38 @@ public:
 class SilentAudioOutput final : public AudioOutput {
 public:
     std::unique_ptr<AudioVoice> createVoice() override;
+};
+
+// The format the mixer produces and every clip is converted to when it is loaded.
+inline constexpr int kMixSampleRate = 44100;
+inline constexpr int kMixChannels = 2;
+
+// Converts a decoded clip to the mix format (interleaved stereo int16 at
+// kMixSampleRate): mono goes to both sides, channels past the second are dropped,
+// and the rate is converted by linear interpolation. A clip already in the mix
+// format comes back unchanged.
+std::vector<int16_t> convertToMixFormat(const PcmClip& clip);
+
+// An output whose voices are summed into one stream that a sound device pulls with
+// mix(). Copies share one mixer. A voice's position moves on only as the stream is
+// pulled. Voice calls and mix() may come from different threads; each holds one
+// lock briefly, and a voice call never waits for anything else.
+class AudioMixer final : public AudioOutput {
+public:
+    AudioMixer();
+
+    std::unique_ptr<AudioVoice> createVoice() override;
+
+    // Writes `frames` frames of interleaved mix-format samples: the sum of every
+    // playing voice, clipped to 16 bits, silence where none plays. The voices that
+    // play move on by as many frames; a voice that reaches the end of its sound stops
+    // there.
+    void mix(int16_t* out, int64_t frames);
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
 };
 
 // Reads a sound file into 16-bit PCM. Throws PlatformError with the decoder's own
