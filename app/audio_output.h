@@ -6,47 +6,15 @@
 
 #include "platform/sound.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QIODevice;
 class QObject;
 
 namespace app {
 
-// The format the mixer produces and every clip is converted to when it is loaded.
-inline constexpr int kMixSampleRate = 44100;
-inline constexpr int kMixChannels = 2;
-
-// Converts a decoded clip to the mix format (interleaved stereo int16 at
-// kMixSampleRate): mono goes to both sides, channels past the second are dropped,
-// and the rate is converted by linear interpolation. A clip already in the mix
-// format comes back unchanged.
-std::vector<int16_t> convertToMixFormat(const platform::PcmClip& clip);
-
-// Sums the sounds of the voices it created. Copies share one mixer. Voice calls and
-// mix() may come from different threads; each holds one lock briefly.
-class AudioMixer {
-public:
-    AudioMixer();
-
-    std::unique_ptr<platform::AudioVoice> createVoice();
-
-    // Writes `frames` frames of interleaved mix-format samples: the sum of every
-    // playing voice, clipped to 16 bits, silence where none plays. The voices that
-    // play move on by as many frames; a voice that reaches the end of its sound stops
-    // there.
-    void mix(int16_t* out, int64_t frames);
-
-    struct Shared;
-
-private:
-    std::shared_ptr<Shared> shared_;
-};
-
-// The output the application plays through: an AudioMixer heard through a
+// The output the application plays through: a platform::AudioMixer heard through a
 // QAudioSink in pull mode on a worker thread. With no sound server, or one that
 // never answers, nothing is heard and nothing is reported. Destruction waits a
 // short while for the worker to close the sink; a worker that does not finish is
@@ -79,7 +47,7 @@ public:
     class Worker;
 
 private:
-    AudioMixer mixer_;
+    platform::AudioMixer mixer_;
     Worker* worker_ = nullptr;   // a QThread; deleted only once it has finished
 };
 
