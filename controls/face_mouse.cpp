@@ -63,6 +63,16 @@ void FaceMouse::click(ElementId target)
 
 void FaceMouse::press(MouseButton button, int x, int y, ShiftState shift, bool doubleClick)
 {
+    if (button == MouseButton::Left && holder_) {
+        // The left button went down again while still held: its release never came
+        // (the window manager took it over a system move, or another window took the
+        // mouse). End that hold as a release outside would, without a click, so a
+        // case button's picture comes back and this press goes where it lands.
+        const ElementId stale = *holder_;
+        holder_.reset();
+        clicked_ = false;
+        up(stale, MouseButton::Left, ShiftState{}, x, y);
+    }
     const auto target = holder_ ? holder_ : form_.Elements.hitTest(x, y);
     if (!target)
         return;

@@ -7,7 +7,10 @@
 //    click) released inside the element, its click handler runs; then its mouse-up;
 //  - the second press of a double click runs the click handler, then the mouse-down
 //    with the double flag; its release runs no click;
-//  - right and middle presses and releases go to the element under the pointer.
+//  - right and middle presses and releases go to the element under the pointer, or
+//    to the holder while there is one;
+//  - a left press while a hold is still recorded means its release was lost: the hold
+//    ends with a mouse-up (no click) before the press is delivered.
 // Coordinates in and out are client pixels of the main window.
 
 #include "game/form1.h"

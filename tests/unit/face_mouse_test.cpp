@@ -174,4 +174,34 @@ TEST_F(Drag, TheHolderKeepsTheMouseWhateverLiesUnderThePointer)
     EXPECT_FALSE(g.form().Acceso) << "no button saw a press";
 }
 
+// A left release that never arrives (the window manager took it over a system move,
+// or another window took the mouse) must not leave the old element holding the mouse:
+// the next left press goes where it lands, and a button left pressed comes back.
+struct LostRelease : ::testing::Test {
+    GameFixture g;
+    game::TForm1& f = g.form();
+};
+
+TEST_F(LostRelease, AfterADragTheNextClickReachesTheButton)
+{
+    g.press(420, 700);   // a drag on the case whose release is lost
+    g.mouse.move(300, 650, {});
+    g.clickAt(kOnOff.x, kOnOff.y);
+    EXPECT_TRUE(f.Acceso);
+    EXPECT_TRUE(f.Visible(ElementId::Im_OnOff));
+    EXPECT_EQ(g.mouse.holder(), std::nullopt);
+}
+
+TEST_F(LostRelease, AButtonLeftPressedComesBackWithoutAClick)
+{
+    g.clickAt(kOnOff.x, kOnOff.y);
+    g.press(kOnOff.x, kOnOff.y);   // release lost
+    ASSERT_FALSE(f.Visible(ElementId::Im_OnOff));
+    g.clickAt(gametest::kSound.x, gametest::kSound.y);
+    EXPECT_TRUE(f.Visible(ElementId::Im_OnOff));
+    EXPECT_TRUE(f.Acceso) << "the lost release is no click";
+    EXPECT_FALSE(f.Suono) << "the new click went to SOUND";
+    EXPECT_TRUE(f.Visible(ElementId::Im_Sound));
+}
+
 } // namespace
