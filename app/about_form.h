@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+// A raised box frame, one pixel wide: light on the top and left edges, dark on
+// the bottom and right, drawn over whatever lies beneath it.
+class BevelFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit BevelFrame(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The about window: a short profile of the author with a photograph. Modeless;
+// its close button hides it, and it changes nothing else.
+class AboutForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 470;
+    static constexpr int ClientHeight = 239;
+    // Every value of the right column ends here.
+    static constexpr int ValueRightEdge = 461;
+
+    AboutForm();
+
+    // Elements, in creation order.
+    QLabel* La_Name1 = nullptr;
+    QLabel* La_Place1 = nullptr;
+    QLabel* La_Date1 = nullptr;
+    QLabel* La_Occupation1 = nullptr;
+    QLabel* La_Hobby1 = nullptr;
+    QLabel* Im_Foto = nullptr;
+    QLabel* La_Foto = nullptr;
+    QLabel* La_Name2 = nullptr;
+    QLabel* La_Place2 = nullptr;
+    QLabel* La_Date2 = nullptr;
+    QLabel* La_Occupation2 = nullptr;
+    QLabel* La_Hobby2 = nullptr;
+    QLabel* La_Profile = nullptr;
+    BevelFrame* Bevel_Foto = nullptr;
+
+    // Puts the window at the top-left corner of the display the first time it is
+    // shown; afterwards it keeps wherever the user moved it.
+    void setVisible(bool visible) override;
+
+private:
+    bool m_shownBefore = false;
+};

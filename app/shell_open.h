@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Hands a target (a web address, a "mailto:" address or a local file) to the
+// desktop, which opens it with the program registered for it. The call returns
+// at once and reports nothing: whether anything opened is not our concern.
+class ShellOpener {
+public:
+    virtual ~ShellOpener() = default;
+    virtual void open(const QString& target) = 0;
+};
+
+// The URL the desktop is given for a target. Web and mail addresses pass as they
+// are; anything else is a file path, made absolute against the current working
+// directory at the moment of the call (not the program's folder).
+QUrl shellTargetUrl(const QString& target);
+
+// ShellOpener on QDesktopServices::openUrl.
+class DesktopShellOpener : public ShellOpener {
+public:
+    void open(const QString& target) override;
+};
