@@ -243,7 +243,9 @@ void MainWindow::mousePressEvent(QMouseEvent* e)
     const auto button = gameButton(e->button());
     if (!button)
         return;
-    if (!mouse_->holder())
+    // A left press starts a new hold (one whose release was lost is ended first), so
+    // the window's place is taken afresh.
+    if (!mouse_->holder() || *button == MouseButton::Left)
         requested_ = pos();
     const QPoint at = e->position().toPoint();
     mouse_->press(*button, at.x(), at.y(), shiftState(e->modifiers(), e->buttons()));
