@@ -103,7 +103,7 @@ AboutForm::AboutForm()
     if (!photo.isNull())
         Im_Foto->setPixmap(photo);
 
-    La_Foto = label("La_Foto", 40, 216, 182, QStringLiteral("Me and my motorbike, summer 1999"),
+    La_Foto = label("La_Foto", 40, 216, 182, QStringLiteral("Me at my computer, writing this game"),
                     false, Qt::white, Qt::AlignLeft);
 
     La_Name2 = value("La_Name2", 376, 48, "Davide Ferraro");
