@@ -18,7 +18,7 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dunaclivo"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/Icon16.png"), QSize(16, 16));
@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     MessageBoxErrorDisplay errors;
     timers.setErrorDisplay(&errors);
     QtTimerDriver driver(timers);
-    QtAudioOutput audio;
+    app::QtAudioOutput audio;
 
     MainWindow window;
     game::TForm1 Form1(game::Platform{timers, audio, utc, errors, &window});
@@ -48,5 +48,5 @@ int main(int argc, char* argv[])
     window.move(-480, 0);
     window.show();
     window.activateWindow();
-    return app.exec();
+    return application.exec();
 }

@@ -149,8 +149,7 @@ private slots:
         // rectangle holds exactly the scenery picture beneath it.
         FacePictures pics;
         const QPixmap& scenery = pics.of(E::Im_Principale2);
-        if (scenery.isNull())
-            QSKIP("scenery picture not built in");
+        QVERIFY(!scenery.isNull());
         const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage sceneryImg = scenery.toImage().convertToFormat(QImage::Format_RGB32);
         const QRect lcd = rectOf(E::Im_Principale2);
@@ -177,8 +176,7 @@ private slots:
         FacePictures pics;
         for (E id : {E::Im_Fuel2, E::Im_Cruscotto, E::Im_Semaforo3, E::Im_Moto2}) {
             const QPixmap& pm = pics.of(id);
-            if (pm.isNull())
-                QSKIP("segment pictures not built in");
+            QVERIFY2(!pm.isNull(), face::element(id).name.data());
             const QImage img = pm.toImage();
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) {
