@@ -227,7 +227,7 @@ void SplashForm::setVisible(bool visible)
         const int last = std::size(centringChecksMs) - 1;
         for (int i = 0; i <= last; ++i) {
             QTimer::singleShot(centringChecksMs[i], this, [this, final = i == last] {
-                recentreIfFrameChanged(final);
+                checkCentring(final);
             });
         }
         return;
@@ -238,33 +238,38 @@ void SplashForm::setVisible(bool visible)
 void SplashForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (m_centring)
-        recentreIfFrameChanged(false);
+    // The window manager framing the window shows up here first: a new frame
+    // size. Other moves are left to the timed checks, so as not to argue with a
+    // window manager that places windows its own way.
+    if (m_centring && windowHandle() && windowHandle()->frameGeometry().size() != m_outerUsed)
+        recentre(false);
 }
 
-void SplashForm::recentreIfFrameChanged(bool final)
+void SplashForm::recentre(bool final)
 {
     if (!m_centring)
         return;
-    if (final)
-        m_centring = false;
     QWindow* window = windowHandle();
-    if (!window || !isVisible())
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!window || !screen || !isVisible())
         return;
-    const QMargins margins = window->frameMargins();
     // No frame yet: the window manager may still be at work, so keep the estimate
     // until the last check.
-    if (margins.isNull() && !final)
+    if (window->frameMargins().isNull() && !final)
         return;
-    const QSize outer = window->frameGeometry().size();
-    if (outer == m_outerUsed)
-        return;
-    m_outerUsed = outer;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    const QRect frame = window->frameGeometry();
     const QRect display = screen->geometry();
-    window->setFramePosition(display.topLeft() + centredPosition(display.size(), outer));
+    const QPoint target = display.topLeft() + centredPosition(display.size(), frame.size());
+    m_outerUsed = frame.size();
+    if (frame.topLeft() != target)
+        window->setFramePosition(target);
+}
+
+void SplashForm::checkCentring(bool final)
+{
+    recentre(final);
+    if (final)
+        m_centring = false;
 }
 
 void SplashForm::Puls_PlayClick()

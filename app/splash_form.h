@@ -96,7 +96,8 @@ protected:
 private:
     void createElements();
     void createMenu();
-    void recentreIfFrameChanged(bool final);
+    void recentre(bool final);
+    void checkCentring(bool final);
 
     ShellOpener& m_shell;
     std::function<void()> m_placeMainWindowForPlay;
