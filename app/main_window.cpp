@@ -329,9 +329,10 @@ void MainWindow::moveEvent(QMoveEvent* e)
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {
-    // Closing the main window ends the program, whatever else is on screen.
+    // Closing the main window ends the program at once, whatever else is on screen
+    // (quit() would first ask the other windows, and the splash cannot be closed).
     e->accept();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void MainWindow::setLeft(int left)
