@@ -1,0 +1,167 @@
+// The main window with its borrowed popup menu: right-button releases open it at the
+// pointer after the element has had its release, F1-F3 run their items, and the game's timers run on while the menu or the about
+// window is open.
+#include "app/about_form.h"
+#include "app/main_window.h"
+#include "app/qt_timer_driver.h"
+#include "app/shell_open.h"
+#include "app/splash_form.h"
+#include "game/form1.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/timers.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+
+using E = face::ElementId;
+
+namespace {
+
+struct Recorder : platform::ErrorDisplay {
+    std::vector<std::string> shown;
+    void showError(const std::string& text) override { shown.push_back(text); }
+};
+
+struct FakeShell : ShellOpener {
+    QStringList targets;
+    void open(const QString& target) override { targets << target; }
+};
+
+QPoint centre(E id)
+{
+    const auto& r = face::element(id).rect;
+    return QRect(r.left, r.top, r.width, r.height).center();
+}
+
+} // namespace
+
+class MainMenuTest : public QObject {
+    Q_OBJECT
+
+    platform::SystemMonotonicClock clock;
+    std::unique_ptr<platform::TimerQueue> timers;
+    std::unique_ptr<QtTimerDriver> driver;
+    platform::SilentAudioOutput audio;
+    platform::FixedUtcClock utc;
+    Recorder errors;
+    FakeShell shell;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<game::TForm1> form;
+    std::unique_ptr<SplashForm> splash;
+    std::unique_ptr<AboutForm> about;
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent ev(type, QPointF(at), window->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &ev);
+    }
+
+private slots:
+    void init()
+    {
+        QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
+        timers = std::make_unique<platform::TimerQueue>(clock);
+        driver = std::make_unique<QtTimerDriver>(*timers);
+        window = std::make_unique<MainWindow>();
+        form = std::make_unique<game::TForm1>(game::Platform{*timers, audio, utc, errors, window.get()});
+        window->attach(*form);
+        form->entry([&] { form->FormCreate(); });
+        splash = std::make_unique<SplashForm>(shell, [this] { window->placeForPlay(); });
+        about = std::make_unique<AboutForm>();
+        splash->setAboutForm(about.get());
+        window->setPopupMenu(splash->PM_Menu, splash->shortcutActions());
+        window->move(50, 20);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        shell.targets.clear();
+    }
+
+    void cleanup()
+    {
+        splash->PM_Menu->hide();
+        form.reset();
+        window.reset();
+        about.reset();
+        splash.reset();
+        driver.reset();
+        timers.reset();
+    }
+
+    void rightReleaseOpensTheMenuAtThePointer_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("case") << QPoint(40, 650);
+        QTest::newRow("LCD") << QPoint(200, 200);
+        QTest::newRow("ON/OFF") << centre(E::Im_OnOff);
+        QTest::newRow("ACL") << centre(E::Im_ACL);
+        QTest::newRow("blank glyph holder") << QPoint(20, 170);
+    }
+    void rightReleaseOpensTheMenuAtThePointer()
+    {
+        QFETCH(QPoint, at);
+        mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        QVERIFY2(!splash->PM_Menu->isVisible(), "the press opens nothing");
+        mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+        QTRY_VERIFY(splash->PM_Menu->isVisible());
+        QCOMPARE(splash->PM_Menu->pos(), window->mapToGlobal(at));
+    }
+
+    void rightReleaseGivesTheButtonItsPictureBackFirst()
+    {
+        // The left button holds ON/OFF down; a right release over it restores it.
+        const QPoint at = centre(E::Im_OnOff);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        QVERIFY(!form->Visible(E::Im_OnOff));
+        mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::LeftButton);
+        QVERIFY(form->Visible(E::Im_OnOff));
+        QTRY_VERIFY(splash->PM_Menu->isVisible());
+        splash->PM_Menu->hide();
+        mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+
+    void functionKeysRunTheirMenuItems()
+    {
+        QTest::keyClick(window.get(), Qt::Key_F2);
+        QTest::keyClick(window.get(), Qt::Key_F3);
+        QCOMPARE(shell.targets.size(), 2);
+        QVERIFY(shell.targets[0].endsWith(QLatin1String("readme.txt")));
+        QVERIFY(shell.targets[1].endsWith(QLatin1String("whatsnew.txt")));
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        QTRY_VERIFY(about->isVisible());
+        QCOMPARE(about->frameGeometry().topLeft(), QPoint(0, 0));
+    }
+
+    void modifiedFunctionKeysDoNothing()
+    {
+        QTest::keyClick(window.get(), Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(window.get(), Qt::Key_F2, Qt::ControlModifier);
+        QTest::keyClick(window.get(), Qt::Key_F3, Qt::AltModifier);
+        QVERIFY(!about->isVisible());
+        QVERIFY(shell.targets.isEmpty());
+    }
+
+    void timersRunOnWhileTheMenuAndTheAboutWindowAreOpen()
+    {
+        int ticks = 0;
+        platform::CountdownTimer t(*timers, "t", false, 30);
+        t.setOnTimer([&] { ++ticks; });
+        t.setEnabled(true);
+        mouse(QEvent::MouseButtonRelease, QPoint(40, 650), Qt::RightButton, Qt::NoButton);
+        QTRY_VERIFY(splash->PM_Menu->isVisible());
+        QTRY_VERIFY(ticks >= 3);
+        splash->PM_Menu->hide();
+        splash->PM_1AboutClick();
+        QTRY_VERIFY(about->isVisible());
+        const int before = ticks;
+        QTRY_VERIFY(ticks >= before + 3);
+    }
+};
+
+QTEST_MAIN(MainMenuTest)
+#include "main_menu_test.moc"
