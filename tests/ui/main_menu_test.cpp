@@ -1,6 +1,6 @@
 // The main window with its borrowed popup menu: right-button releases open it at the
-// pointer after the element has had its release, F1-F3 run their items, and the game's timers run on while the menu or the about
-// window is open.
+// pointer after the element has had its release, F1-F3 run their items, and the
+// game's timers run on while the menu or the about window is open.
 #include "app/about_form.h"
 #include "app/main_window.h"
 #include "app/qt_timer_driver.h"
