@@ -276,8 +276,8 @@ void pad(QPainter& p)
     p.drawPolygon(QPolygonF{QPointF(159, c.y()), QPointF(149, c.y() - a), QPointF(149, c.y() + a)});
     // Arm names printed on the case.
     const QFont f = font(10);
-    centredText(p, QPointF(c.x(), 377), QStringLiteral("ACC"), f, kInk);
-    centredText(p, QPointF(c.x(), 505), QStringLiteral("BRAKE"), f, kInk);
+    centredText(p, QPointF(c.x(), 374), QStringLiteral("ACC"), f, kInk);
+    centredText(p, QPointF(c.x(), 508), QStringLiteral("BRAKE"), f, kInk);
     p.setFont(f);
     p.setPen(kInk);
     p.drawText(QRectF(8, 433, 44, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("LEFT"));
