@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,10 @@ class MixerDevice final : public QIODevice {
 public:
     explicit MixerDevice(platform::AudioMixer mixer) : mixer_(std::move(mixer)) {}
 
+    // Called from the device's reads once nothing has played for a while: the output
+    // then lets the sound device sleep until the next play.
+    std::function<void()> onSilence;
+
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return (qint64{1} << 30) + QIODevice::bytesAvailable(); }
 
@@ -36,14 +41,22 @@ protected:
         buffer_.resize(static_cast<size_t>(frames) * platform::kMixChannels);
         mixer_.mix(buffer_.data(), frames);
         std::memcpy(data, buffer_.data(), static_cast<size_t>(frames * kFrameBytes));
+        // Enough silence to drain what the device buffers: let it sleep.
+        silentFrames_ = mixer_.playing() ? 0 : silentFrames_ + frames;
+        if (silentFrames_ >= kSleepAfterFrames && onSilence) {
+            silentFrames_ = 0;
+            onSilence();
+        }
         return frames * kFrameBytes;
     }
 
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    static constexpr qint64 kSleepAfterFrames = platform::kMixSampleRate / 4;   // 250 ms
     platform::AudioMixer mixer_;
     std::vector<int16_t> buffer_;
+    qint64 silentFrames_ = 0;
 };
 
 } // namespace
@@ -76,15 +89,34 @@ protected:
             QObject owner;
             if (!stopping_.load() && starter_ && starter_(source, owner)) {
                 running_ = true;
+                if (QAudioSink* sink = owner.findChild<QAudioSink*>())
+                    sleepWhenSilent(source, sink);
                 if (!stopping_.load())
                     exec();
             }
             running_ = false;
+            mixer_.setStartListener({});
         }
     }
 
 private:
+    // While nothing plays the sink is suspended, so an idle game costs no wake-ups;
+    // the first play resumes it. Both are posted to this thread: the caller of play
+    // never waits on the sound server.
+    void sleepWhenSilent(MixerDevice& source, QAudioSink* sink)
+    {
+        source.onSilence = [this, sink] {
+            if (!asleep_.exchange(true))
+                QMetaObject::invokeMethod(sink, [sink] { sink->suspend(); }, Qt::QueuedConnection);
+        };
+        mixer_.setStartListener([this, sink] {
+            if (asleep_.exchange(false))
+                QMetaObject::invokeMethod(sink, [sink] { sink->resume(); }, Qt::QueuedConnection);
+        });
+    }
+
     platform::AudioMixer mixer_;
+    std::atomic<bool> asleep_{false};
     DeviceStarter starter_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};

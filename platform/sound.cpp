@@ -118,6 +118,7 @@ struct VoiceSlot {
 struct AudioMixer::Shared {
     std::mutex mutex;
     std::vector<VoiceSlot*> voices;
+    std::function<void()> onStart;   // set once, before any voice plays
 };
 
 namespace {
@@ -156,12 +157,18 @@ public:
 
     void play(bool rewindAtEnd) override
     {
-        std::lock_guard lock(shared_->mutex);
-        if (!slot_.pcm || slot_.playing)
-            return;
-        if (slot_.position >= slot_.frames && rewindAtEnd)
-            slot_.position = 0;
-        slot_.playing = slot_.position < slot_.frames;
+        bool started = false;
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (!slot_.pcm || slot_.playing)
+                return;
+            if (slot_.position >= slot_.frames && rewindAtEnd)
+                slot_.position = 0;
+            slot_.playing = slot_.position < slot_.frames;
+            started = slot_.playing;
+        }
+        if (started && shared_->onStart)
+            shared_->onStart();
     }
 
     void stop() override
@@ -219,6 +226,14 @@ void AudioMixer::mix(int16_t* out, int64_t frames)
         done += n;
     }
 }
+
+bool AudioMixer::playing() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return std::any_of(shared_->voices.begin(), shared_->voices.end(), [](const VoiceSlot* v) { return v->playing; });
+}
+
+void AudioMixer::setStartListener(std::function<void()> listener) { shared_->onStart = std::move(listener); }
 
 SoundChannel::SoundChannel(AudioOutput& output, bool autoRewind)
     : AutoRewind(autoRewind), voice_(output.createVoice())

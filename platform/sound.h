@@ -6,6 +6,7 @@
 // server off the UI thread; tests drive it directly or use fakes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ public:
     // play move on by as many frames; a voice that reaches the end of its sound stops
     // there.
     void mix(int16_t* out, int64_t frames);
+    // True while some voice plays.
+    bool playing() const;
+    // Called whenever a voice starts to play, on the thread that started it, after the
+    // mixer's lock is released (the output uses it to wake a sleeping device).
+    void setStartListener(std::function<void()> listener);
 
     struct Shared;
 

@@ -5,7 +5,6 @@
 #   startup.sh <play folder>
 set -euo pipefail
 PLAY_DIR=$(cd "$1" && pwd)
-export DISPLAY=:$((90 + RANDOM % 100))
 WORK=$(mktemp -d)
 cleanup() {
   [[ -n "${GAME_PID:-}" ]] && kill "$GAME_PID" 2>/dev/null || true
@@ -14,12 +13,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -s "$WORK/game.log" ]] && sed 's/^/  game: /' "$WORK/game.log" >&2
+  exit 1
+}
 
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
+[[ -s "$WORK/display" ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=:$(cat "$WORK/display")
+xdpyinfo >/dev/null 2>&1 || fail "cannot reach Xvfb on $DISPLAY"
 
 # Wait for a visible window with this exact title; prints its id.
 wait_window() {
