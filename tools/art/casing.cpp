@@ -195,10 +195,10 @@ void surround(QPainter& p)
     dust(p, QPointF(412, 252), 16, 120);
     sideRider(p, QPointF(392, 238), 0.78, 12, QColor(40, 120, 230), QColor(250, 200, 40), true, 1);
     sideRider(p, QPointF(398, 150), 0.55, 18, QColor(250, 250, 250), QColor(220, 30, 40), true, 9);
-    dust(p, QPointF(120, 302), 9, 110);
-    sideRider(p, QPointF(150, 306), 0.42, -4, QColor(250, 120, 20), QColor(40, 40, 40), false, 4);
-    sideRider(p, QPointF(222, 304), 0.42, 0, QColor(200, 40, 200), QColor(250, 250, 250), false, 5);
-    sideRider(p, QPointF(300, 303), 0.42, 4, QColor(250, 210, 30), QColor(30, 150, 70), false, 2);
+    dust(p, QPointF(124, 312), 8, 110);
+    sideRider(p, QPointF(152, 316), 0.36, -4, QColor(250, 120, 20), QColor(40, 40, 40), false, 4);
+    sideRider(p, QPointF(222, 315), 0.36, 0, QColor(200, 40, 200), QColor(250, 250, 250), false, 5);
+    sideRider(p, QPointF(294, 314), 0.36, 4, QColor(250, 210, 30), QColor(30, 150, 70), false, 2);
     // Title across the top.
     p.setFont(font(26, true, true));
     const QRectF title(26, 40, 413, 44);

@@ -55,14 +55,14 @@ Mono rider(int w, int h, double lean, bool player)
         // Mudguard over the tyre, seat and hips.
         p.drawPolygon(QPolygonF{P(0.31, 0.60), P(0.69, 0.60), P(0.63, 0.71), P(0.37, 0.71)});
         // Legs: thighs down and out to the knees, shins in to the boots on the pegs.
-        stroke({P(0.40, 0.58), P(0.20, 0.72), P(0.27, 0.88)}, limb);
-        stroke({P(0.60, 0.58), P(0.80, 0.72), P(0.73, 0.88)}, limb);
+        stroke({P(0.40, 0.58), P(0.22, 0.71), P(0.28, 0.88)}, limb);
+        stroke({P(0.60, 0.58), P(0.78, 0.71), P(0.72, 0.88)}, limb);
         stroke({P(0.22, 0.89), P(0.31, 0.89)}, limb * 0.9);
         stroke({P(0.69, 0.89), P(0.78, 0.89)}, limb * 0.9);
         // Back: broad shoulders narrowing to the waist.
         // Arms down to the grips.
-        stroke({P(0.28, 0.31), P(0.13, 0.47)}, limb);
-        stroke({P(0.72, 0.31), P(0.87, 0.47)}, limb);
+        stroke({P(0.28, 0.31), P(0.14, 0.35), P(0.11, 0.47)}, limb);   // elbows out
+        stroke({P(0.72, 0.31), P(0.86, 0.35), P(0.89, 0.47)}, limb);
         stroke({P(0.05, 0.47), P(0.14, 0.47)}, limb * 1.1);
         stroke({P(0.86, 0.47), P(0.95, 0.47)}, limb * 1.1);
         // Back: broad shoulders narrowing to the waist; on larger figures a white
@@ -92,8 +92,8 @@ Mono rider(int w, int h, double lean, bool player)
     });
 }
 
-// A stripe: the road edge drawn thick, inside the element's rectangle; `from`..`to`
-// picks a vertical span when one picture holds two dashes.
+// A stripe: the road edge drawn thick, inside the element's rectangle; `spans`
+// (top, bottom pairs) cut it into dashes when one picture holds two.
 Mono stripe(const std::string& name, const std::vector<QPointF>& edge, double width,
             std::vector<std::pair<double, double>> spans = {})
 {
