@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace art {
@@ -173,10 +174,29 @@ QImage drawScenery()
     return img;
 }
 
+// An 8-bit picture with the drawing's own colours, in a fixed order (sorted), so
+// that the file comes out byte for byte the same on every run.
 QImage toIndexed(const QImage& rgb)
 {
-    QImage idx = rgb.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    idx.setColorCount(256);   // a full 256-entry palette, as a 256-colour bitmap carries
+    const QImage src = rgb.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRgb> palette;
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            palette.push_back(src.pixel(x, y) | 0xff000000u);
+    std::sort(palette.begin(), palette.end());
+    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+    if (palette.size() > 256)
+        return {};   // the scenery is drawn in flat colours: more than 256 is a fault
+    QImage idx(src.size(), QImage::Format_Indexed8);
+    QList<QRgb> table(palette.begin(), palette.end());
+    while (table.size() < 256)
+        table.append(qRgb(0, 0, 0));   // a full 256-entry palette, as a 256-colour bitmap carries
+    idx.setColorTable(table);
+    for (int y = 0; y < src.height(); ++y) {
+        uchar* line = idx.scanLine(y);
+        for (int x = 0; x < src.width(); ++x)
+            line[x] = uchar(std::lower_bound(palette.begin(), palette.end(), src.pixel(x, y) | 0xff000000u) - palette.begin());
+    }
     return idx;
 }
 

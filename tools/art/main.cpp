@@ -104,7 +104,10 @@ int generate(const QDir& root, bool redraw)
 
     const QImage scenery = drawScenery();
     const QString bmp = pictures.filePath("Im_Principale2.bmp");
-    ok &= toIndexed(scenery).save(bmp, "BMP");
+    const QImage indexed = toIndexed(scenery);
+    if (indexed.isNull())
+        std::fprintf(stderr, "genart: the scenery has more than 256 colours\n");
+    ok &= !indexed.isNull() && indexed.save(bmp, "BMP");
     const QImage back(bmp);
     if (back.format() != QImage::Format_Indexed8 || back.size() != scenery.size()) {
         std::fprintf(stderr, "genart: %s does not read back as an 8-bit indexed bitmap\n", qPrintable(bmp));
