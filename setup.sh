@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config
           qt6-base-dev qt6-multimedia-dev libgl-dev libsndfile1-dev
-          libgtest-dev fonts-liberation
+          libgtest-dev fonts-liberation fonts-dejavu-core
           xvfb xauth xdotool x11-utils)
 
 missing=()
