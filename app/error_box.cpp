@@ -6,8 +6,15 @@ MessageBoxErrorDisplay::MessageBoxErrorDisplay(QObject* parent) : QObject(parent
 
 MessageBoxErrorDisplay::~MessageBoxErrorDisplay()
 {
-    for (auto& [text, box] : boxes_)
-        delete box.data();
+    // Each box's destruction would erase itself from the map: take the map out first.
+    auto boxes = std::move(boxes_);
+    boxes_.clear();
+    for (auto& [text, box] : boxes) {
+        if (box) {
+            disconnect(box.data(), nullptr, this, nullptr);
+            delete box.data();
+        }
+    }
 }
 
 void MessageBoxErrorDisplay::showError(const std::string& text)

@@ -1,0 +1,82 @@
+// The application's error display: the box's look, and that repeated failures leave a
+// bounded number of boxes and never nest an event loop.
+#include "app/error_box.h"
+#include "platform/timers.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+class ErrorBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w))
+                delete w;
+    }
+
+    void boxShowsTheTextWithItsFullStopCaptionIconAndOk()
+    {
+        MessageBoxErrorDisplay display;
+        display.showError("No MCI device open");
+        QMessageBox* box = display.boxFor(QStringLiteral("No MCI device open."));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Dunaclivo"));
+        QCOMPARE(box->text(), QStringLiteral("No MCI device open."));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY2(!box->isModal(), "the game goes on while the box shows");
+    }
+
+    void sameTextWhileShownReusesTheBoxOtherTextsGetTheirOwn()
+    {
+        MessageBoxErrorDisplay display;
+        for (int i = 0; i < 100; ++i)
+            display.showError("Format not recognised.");
+        QCOMPARE(display.openBoxes(), 1);
+        display.showError("System error : No such file or directory.");
+        QCOMPARE(display.openBoxes(), 2);
+    }
+
+    void closedBoxGoesAwayAndTheTextCanShowAgain()
+    {
+        MessageBoxErrorDisplay display;
+        display.showError("boom");
+        QMessageBox* box = display.boxFor(QStringLiteral("boom."));
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_Enter);
+        QTRY_COMPARE(display.openBoxes(), 0);
+        display.showError("boom");
+        QCOMPARE(display.openBoxes(), 1);
+    }
+
+    void aStepFailingEveryFewSecondsForAnHourStaysBounded()
+    {
+        // A one-shot timer whose handler fails before stopping itself ticks again every
+        // interval: an hour of it leaves one box and a handler that always returned.
+        MessageBoxErrorDisplay display;
+        platform::VirtualTimeline timeline;
+        timeline.queue().setErrorDisplay(&display);
+        platform::CountdownTimer t(timeline.queue(), "step", false, 4125);
+        int ticks = 0, depth = 0, maxDepth = 0;
+        t.setOnTimer([&] {
+            ++ticks;
+            maxDepth = std::max(maxDepth, ++depth);
+            QCoreApplication::processEvents();
+            --depth;
+            throw platform::PlatformError("Format not recognised.");
+        });
+        t.setEnabled(true);
+        timeline.advance(3600 * 1000);
+        QCOMPARE(ticks, 3600 * 1000 / 4125);
+        QCOMPARE(maxDepth, 1);
+        QCOMPARE(display.openBoxes(), 1);
+    }
+};
+
+QTEST_MAIN(ErrorBoxTest)
+#include "error_box_test.moc"
