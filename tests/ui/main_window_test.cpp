@@ -156,6 +156,46 @@ private slots:
         QCOMPARE(shot.copy(lcd), sceneryImg);
     }
 
+    void buttonsAtStartShowTheirRaisedPictures()
+    {
+        FacePictures pics;
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (E id : {E::Im_OnOff, E::Im_Sound, E::Im_ACL, E::Im_Start}) {
+            const QImage pic = pics.of(id).toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(!pic.isNull(), face::element(id).name.data());
+            QVERIFY2(shot.copy(rectOf(id)) == pic, face::element(id).name.data());
+        }
+    }
+
+    void aclHeldLightsEverySegmentAndItsReleaseLeavesABlankLcd()
+    {
+        form->entry([&] { form->Im_OnOffClick(); });   // on, idle picture
+        QCoreApplication::processEvents();
+        const QImage idle = window->grab().toImage();
+        const QPoint acl = centre(E::Im_ACL);
+        QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, acl);
+        QVERIFY(form->Visible(E::Im_Completa));
+        const QImage held = window->grab().toImage();
+        // Every segment's rectangle, hidden ones included, now has black in it.
+        for (E id : {E::Im_Moto1, E::Im_Avv43, E::Im_Semaforo3, E::Im_Pompa2, E::Im_Suoni}) {
+            const QImage part = held.copy(rectOf(id));
+            bool black = false;
+            for (int y = 0; y < part.height() && !black; ++y)
+                for (int x = 0; x < part.width() && !black; ++x)
+                    black = qGray(part.pixel(x, y)) < 40;
+            QVERIFY2(black, face::element(id).name.data());
+        }
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, acl);
+        QVERIFY(!form->Visible(E::Im_Completa));
+        QVERIFY(!form->Acceso);
+        // Off: the LCD shows the scenery alone.
+        FacePictures pics;
+        const QImage blank = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(blank.copy(rectOf(E::Im_Principale2)),
+                 pics.of(E::Im_Principale2).toImage().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(idle.copy(rectOf(E::Im_GameOver)) != blank.copy(rectOf(E::Im_GameOver)));
+    }
+
     void showingAnElementRepaintsOnlyItsRectangle()
     {
         PaintSpy spy;
