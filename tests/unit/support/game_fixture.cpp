@@ -1,5 +1,7 @@
 #include "support/game_fixture.h"
 
+#include "support/wav_fixture.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -67,46 +69,13 @@ const char* const kSoundNames[8] = {"INIZIO",  "SEMAFORO", "TEMPO",   "ERRORE",
 
 namespace {
 
-void put16(std::string& out, uint32_t v)
+// A tiny valid sound: 8 kHz mono 16-bit PCM, a few samples.
+testsupport::WavSpec tinyWav()
 {
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>((v >> 8) & 0xff));
-}
-
-void put32(std::string& out, uint32_t v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
-// A 44-byte RIFF header for 8 kHz mono 16-bit PCM and a few samples.
-std::string tinyWav()
-{
-    const int16_t samples[] = {0, 1200, 2400, 1200, 0, -1200, -2400, -1200};
-    std::string data;
-    for (int16_t s : samples)
-        put16(data, static_cast<uint16_t>(s));
-    std::string out = "RIFF";
-    put32(out, 36 + static_cast<uint32_t>(data.size()));
-    out += "WAVEfmt ";
-    put32(out, 16);
-    put16(out, 1);       // PCM
-    put16(out, 1);       // mono
-    put32(out, 8000);    // sample rate
-    put32(out, 16000);   // bytes per second
-    put16(out, 2);       // block align
-    put16(out, 16);      // bits per sample
-    out += "data";
-    put32(out, static_cast<uint32_t>(data.size()));
-    return out + data;
+    testsupport::WavSpec spec;
+    spec.sampleRate = 8000;
+    spec.samples = {0, 1200, 2400, 1200, 0, -1200, -2400, -1200};
+    return spec;
 }
 
 } // namespace
@@ -146,8 +115,11 @@ SoundFolder::~SoundFolder()
 std::filesystem::path SoundFolder::file(const std::string& name) const { return root_ / "SOUND" / (name + ".WAV"); }
 
 void SoundFolder::remove(const std::string& name) { std::filesystem::remove(file(name)); }
-void SoundFolder::corrupt(const std::string& name) { writeFile(file(name), "this is not a sound file at all\n"); }
-void SoundFolder::restore(const std::string& name) { writeFile(file(name), tinyWav()); }
+void SoundFolder::corrupt(const std::string& name)
+{
+    testsupport::writeBytes(file(name), "this is not a sound file at all\n");
+}
+void SoundFolder::restore(const std::string& name) { testsupport::writeWav(file(name), tinyWav()); }
 
 // ---- the game --------------------------------------------------------------------
 
