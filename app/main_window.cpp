@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -349,8 +350,14 @@ void MainWindow::setTop(int top)
 
 void MainWindow::showSplash()
 {
-    if (splash_)
-        splash_->show();
+    if (!splash_)
+        return;
+    splash_->show();
+    // An error raised during creation (a missing sound file) is already on screen: keep
+    // it above the splash so it can be read.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+            w->raise();
 }
 
 int MainWindow::playLeft(int displayWidth, int outerWidth)
