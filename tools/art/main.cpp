@@ -11,7 +11,9 @@
 
 #include "art.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -38,6 +40,39 @@ bool saveJpeg(const QImage& img, const QString& path)
 bool savePng(const QImage& img, const QString& path)
 {
     if (!img.save(path, "PNG")) {
+        std::fprintf(stderr, "genart: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// A Windows icon file holding the given images as PNG entries (the program file's icon).
+bool saveIco(const std::vector<QImage>& images, const QString& path)
+{
+    QByteArray header, body;
+    auto put16 = [](QByteArray& b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    auto put32 = [&](QByteArray& b, int v) { put16(b, v & 0xffff); put16(b, (v >> 16) & 0xffff); };
+    put16(header, 0);
+    put16(header, 1);   // icon
+    put16(header, int(images.size()));
+    int offset = 6 + 16 * int(images.size());
+    for (const QImage& img : images) {
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        header.append(char(img.width() >= 256 ? 0 : img.width()));
+        header.append(char(img.height() >= 256 ? 0 : img.height()));
+        header.append(char(0)).append(char(0));   // no palette, reserved
+        put16(header, 1);                         // planes
+        put16(header, 32);                        // bits per pixel
+        put32(header, int(png.size()));
+        put32(header, offset);
+        offset += int(png.size());
+        body += png;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(header + body) != header.size() + body.size()) {
         std::fprintf(stderr, "genart: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -141,6 +176,7 @@ int generate(const QDir& root, bool redraw)
     ok &= savePng(drawIcon(32), pictures.filePath("Icon32.png"));
     for (int size : {16, 32, 48, 64, 128, 256})
         ok &= savePng(drawIcon(size), icons.filePath(QStringLiteral("dunaclivo-%1.png").arg(size)));
+    ok &= saveIco({drawIcon(16), drawIcon(32)}, icons.filePath("dunaclivo.ico"));
 
     // Every picture element of the catalogue has its file.
     for (const face::Element& e : face::catalogue()) {
