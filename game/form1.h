@@ -6,6 +6,10 @@
 //   game/state.cpp        creation, the two resets, the random draw
 //   game/number_row.cpp   score and message display
 //   game/level_start.cpp  level start: start tune, level display, start lights
+//   game/riding.cpp       riding: track stripes and traffic
+//   game/crash.cpp        crash and lives
+//   game/fuel.cpp         fuel and pit services
+//   game/level_change.cpp level change, game over and continue
 //   controls/keyboard.cpp FormKeyDown / FormKeyUp
 //   controls/buttons.cpp  ON/OFF, SOUND and ACL
 //   controls/drag.cpp     dragging the window by its face, first activation
@@ -162,8 +166,36 @@ public:
     void Timer_Semaforo1Timer();
     void Timer_Semaforo2Timer();
     void Timer_Semaforo3Timer();
-    // Riding begins here.
+
+    // ---- riding: track and traffic (game/riding.cpp) ----------------------------
     void Proc_Gioca();
+    void Timer_PistaTimer();
+    void Timer_AvversariTimer();
+
+    // ---- crash and lives (game/crash.cpp) ---------------------------------------
+    void Proc_Errore();
+    void Timer_MusicaErroreTimer();
+    void Timer_Lampeggio1Timer();
+    void Timer_Lampeggio2Timer();
+    void Timer_Lampeggio3Timer();
+    void Togli_Vita();
+
+    // ---- fuel and pit services (game/fuel.cpp) ----------------------------------
+    void Timer_BenzinaTimer();
+    void Timer_LampeggioBenzinaTimer();
+    void Timer_ChiaveOnTimer();
+    void Timer_ChiaveOffTimer();
+    void Timer_PompaOnTimer();
+    void Timer_PompaOffTimer();
+    void Aggiungi_Vita();
+    void Aggiungi_Benzina();
+
+    // ---- level change, game over and continue (game/level_change.cpp) -----------
+    void Cambia_Livello();
+    void Game_Over();
+    void Timer_MusicaLivelloTimer();
+    void Timer_MusicaFineTimer();
+    void Timer_ContinueTimer();
 
     // ---- keyboard (controls/keyboard.cpp) ---------------------------------------
     void FormKeyDown(uint16_t key, ShiftState shift);

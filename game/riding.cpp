@@ -1,11 +1,10 @@
-// Riding: track and traffic.
+// Riding: track and traffic. (Being written.)
 #include "game/form1.h"
 
 namespace game {
 
-// The level start hands over here when the last start light goes out. The riding
-// rules (track stripes, traffic, fuel and pit timers) are not built yet, so for now
-// the level start ends with the board as the lights left it.
 void TForm1::Proc_Gioca() {}
+void TForm1::Timer_PistaTimer() {}
+void TForm1::Timer_AvversariTimer() {}
 
 } // namespace game

@@ -37,10 +37,25 @@ TForm1::TForm1(const Platform& p)
       utc_(p.utc),
       window_(p.window)
 {
+    Timer_Pista.setOnTimer([this] { Timer_PistaTimer(); });
     Timer_MusicaAvvio.setOnTimer([this] { Timer_MusicaAvvioTimer(); });
     Timer_Semaforo1.setOnTimer([this] { Timer_Semaforo1Timer(); });
     Timer_Semaforo2.setOnTimer([this] { Timer_Semaforo2Timer(); });
     Timer_Semaforo3.setOnTimer([this] { Timer_Semaforo3Timer(); });
+    Timer_Avversari.setOnTimer([this] { Timer_AvversariTimer(); });
+    Timer_MusicaErrore.setOnTimer([this] { Timer_MusicaErroreTimer(); });
+    Timer_Lampeggio1.setOnTimer([this] { Timer_Lampeggio1Timer(); });
+    Timer_Lampeggio2.setOnTimer([this] { Timer_Lampeggio2Timer(); });
+    Timer_Lampeggio3.setOnTimer([this] { Timer_Lampeggio3Timer(); });
+    Timer_MusicaFine.setOnTimer([this] { Timer_MusicaFineTimer(); });
+    Timer_ChiaveOn.setOnTimer([this] { Timer_ChiaveOnTimer(); });
+    Timer_ChiaveOff.setOnTimer([this] { Timer_ChiaveOffTimer(); });
+    Timer_MusicaLivello.setOnTimer([this] { Timer_MusicaLivelloTimer(); });
+    Timer_Continue.setOnTimer([this] { Timer_ContinueTimer(); });
+    Timer_Benzina.setOnTimer([this] { Timer_BenzinaTimer(); });
+    Timer_PompaOn.setOnTimer([this] { Timer_PompaOnTimer(); });
+    Timer_PompaOff.setOnTimer([this] { Timer_PompaOffTimer(); });
+    Timer_LampeggioBenzina.setOnTimer([this] { Timer_LampeggioBenzinaTimer(); });
 }
 
 void TForm1::FormCreate()
