@@ -68,14 +68,12 @@ struct Crash : ::testing::Test {
     }
     void ride(int32_t lane, int32_t vite)
     {
-        while (f.Corsia < lane) {
-            g.keyDown(game::vk::Right);
-            g.keyUp(game::vk::Right);
+        for (int n = 0; n < 2 && f.Corsia != lane; ++n) {
+            const uint16_t key = f.Corsia < lane ? game::vk::Right : game::vk::Left;
+            g.keyDown(key);
+            g.keyUp(key);
         }
-        while (f.Corsia > lane) {
-            g.keyDown(game::vk::Left);
-            g.keyUp(game::vk::Left);
-        }
+        ASSERT_EQ(f.Corsia, lane);
         f.Vite = vite;
         f.SetVisible(E::Im_Errori1, vite >= 4);
         f.SetVisible(E::Im_Errori2, vite >= 3);

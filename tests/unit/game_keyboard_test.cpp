@@ -63,6 +63,13 @@ struct Keyboard : ::testing::Test {
         g.keyDown(key);
         g.keyUp(key);
     }
+    // At most two presses; a key that does not act fails here instead of looping.
+    void laneTo(int32_t lane)
+    {
+        for (int n = 0; n < 2 && f.Corsia != lane; ++n)
+            press(f.Corsia < lane ? game::vk::Right : game::vk::Left);
+        ASSERT_EQ(f.Corsia, lane);
+    }
     // Due times of every running timer (-1 for a stopped one), in creation order.
     std::vector<int64_t> dues()
     {
@@ -121,8 +128,7 @@ TEST_F(Keyboard, ArrowsMoveOneLaneAndStopAtTheEdges)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.from) + " key " + std::to_string(c.key));
-        while (f.Corsia != c.from)
-            press(f.Corsia < c.from ? game::vk::Right : game::vk::Left);
+        laneTo(c.from);
         g.tl.advance(50);
         const auto before = dues();
         g.keyDown(c.key);
@@ -151,8 +157,9 @@ TEST_F(Keyboard, UpAndDownStepTheSpeedAndRestartBothCountdowns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.from) + " key " + std::to_string(c.key));
-        while (f.Velocita != c.from)
+        for (int n = 0; n < 2 && f.Velocita != c.from; ++n)
             press(f.Velocita < c.from ? game::vk::Up : game::vk::Down);
+        ASSERT_EQ(f.Velocita, c.from);
         g.tl.advance(50);
         const auto before = dues();
         const int64_t now = g.tl.now();
@@ -266,8 +273,7 @@ TEST_F(Keyboard, CtrlCollectsTheSignalOnTheBikesSide)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("lane " + std::to_string(c.lane) + ", " + std::to_string(c.showing.size()) + " showing");
-        while (f.Corsia != c.lane)
-            press(f.Corsia < c.lane ? game::vk::Right : game::vk::Left);
+        laneTo(c.lane);
         for (E e : {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2})
             f.SetVisible(e, std::find(c.showing.begin(), c.showing.end(), e) != c.showing.end());
         const int32_t vite = f.Vite, benzina = f.Benzina, livello = f.Livello, punteggio = f.Punteggio;

@@ -112,19 +112,12 @@ struct Riding : ::testing::Test {
         g.keyDown(key);
         g.keyUp(key);
     }
+    // At most two presses; a key that does not act fails here instead of looping.
     void speedTo(int32_t v)
     {
-        while (f.Velocita < v)
-            press(game::vk::Up);
-        while (f.Velocita > v)
-            press(game::vk::Down);
-    }
-    void laneTo(int32_t lane)
-    {
-        while (f.Corsia < lane)
-            press(game::vk::Right);
-        while (f.Corsia > lane)
-            press(game::vk::Left);
+        for (int n = 0; n < 2 && f.Velocita != v; ++n)
+            press(f.Velocita < v ? game::vk::Up : game::vk::Down);
+        ASSERT_EQ(f.Velocita, v);
     }
     // Runs time up to the next traffic tick, included.
     void tick() { g.tl.advanceTo(f.Timer_Avversari.dueAt()); }
@@ -319,12 +312,12 @@ TEST_F(Riding, FrontRowCrashesInTheBikesLaneAndScoresElsewhere)
             h.keyDown(k);
             h.keyUp(k);
         };
-        while (hf.Corsia < c.lane)
-            key(game::vk::Right);
-        while (hf.Corsia > c.lane)
-            key(game::vk::Left);
-        while (hf.Velocita < c.speed)
+        for (int n = 0; n < 2 && hf.Corsia != c.lane; ++n)
+            key(hf.Corsia < c.lane ? game::vk::Right : game::vk::Left);
+        for (int n = 0; n < 2 && hf.Velocita != c.speed; ++n)
             key(game::vk::Up);
+        ASSERT_EQ(hf.Corsia, c.lane);
+        ASSERT_EQ(hf.Velocita, c.speed);
         const std::string start = std::string("...|.x.|...|") + c.front;
         setRoad(hf, start);
         h.audio.take();
