@@ -11,22 +11,14 @@
 namespace {
 
 using face::ElementId;
+using gametest::bikes;
 using gametest::GameFixture;
+using gametest::kRideStart;
 using gametest::kOnOff;
 using gametest::kSound;
 using gametest::SoundSetup;
 using E = ElementId;
 using Names = std::vector<std::string>;
-
-constexpr int64_t kRideStart = 7607;
-
-std::string bikes(game::TForm1& f)
-{
-    std::string out;
-    for (E e : {E::Im_Moto1, E::Im_Moto2, E::Im_Moto3})
-        out += f.Visible(e) ? 'M' : '.';
-    return out;
-}
 
 std::string marks(game::TForm1& f)
 {

@@ -11,20 +11,12 @@
 namespace {
 
 using face::ElementId;
+using gametest::bikes;
 using gametest::GameFixture;
+using gametest::kRideStart;
 using gametest::kOnOff;
 using E = ElementId;
 using Names = std::vector<std::string>;
-
-constexpr int64_t kRideStart = 7607;
-
-std::string bikes(game::TForm1& f)
-{
-    std::string out;
-    for (E e : {E::Im_Moto1, E::Im_Moto2, E::Im_Moto3})
-        out += f.Visible(e) ? 'M' : '.';
-    return out;
-}
 
 std::string speedMarks(game::TForm1& f)
 {
@@ -58,11 +50,7 @@ struct Keyboard : ::testing::Test {
         ASSERT_TRUE(f.Timer_Pista.Enabled());
         g.audio.take();
     }
-    void press(uint16_t key)
-    {
-        g.keyDown(key);
-        g.keyUp(key);
-    }
+    void press(uint16_t key) { g.tap(key); }
     // At most two presses; a key that does not act fails here instead of looping.
     void laneTo(int32_t lane)
     {

@@ -12,6 +12,7 @@ namespace {
 
 using face::ElementId;
 using gametest::GameFixture;
+using gametest::kRideStart;
 using gametest::kOnOff;
 using gametest::kSound;
 using gametest::SoundSetup;
@@ -95,7 +96,6 @@ size_t count(const Names& log, const std::string& part)
 struct Riding : ::testing::Test {
     GameFixture g;
     game::TForm1& f = g.form();
-    static constexpr int64_t kRideStart = 7607;
 
     void SetUp() override
     {
@@ -107,11 +107,7 @@ struct Riding : ::testing::Test {
         ASSERT_TRUE(f.Timer_Pista.Enabled());
         g.audio.take();
     }
-    void press(uint16_t key)
-    {
-        g.keyDown(key);
-        g.keyUp(key);
-    }
+    void press(uint16_t key) { g.tap(key); }
     // At most two presses; a key that does not act fails here instead of looping.
     void speedTo(int32_t v)
     {

@@ -146,6 +146,20 @@ void GameFixture::keyUp(uint16_t key)
     form_->entry([&] { form_->FormKeyUp(key, {}); });
 }
 
+void GameFixture::tap(uint16_t key)
+{
+    keyDown(key);
+    keyUp(key);
+}
+
+std::string bikes(const game::TForm1& f)
+{
+    std::string out;
+    for (face::ElementId e : {face::ElementId::Im_Moto1, face::ElementId::Im_Moto2, face::ElementId::Im_Moto3})
+        out += f.Visible(e) ? 'M' : '.';
+    return out;
+}
+
 void GameFixture::call(void (game::TForm1::*procedure)())
 {
     form_->entry([&] { (form_.get()->*procedure)(); });

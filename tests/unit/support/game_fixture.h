@@ -136,6 +136,7 @@ public:
     // Input through the form's entry, as the window delivers it.
     void keyDown(uint16_t key);
     void keyUp(uint16_t key);
+    void tap(uint16_t key);   // press and release
     void call(void (game::TForm1::*procedure)());
 
     // Mouse in client pixels of the main window.
@@ -182,5 +183,11 @@ inline constexpr Spot kAcl{288 + 17, 475 + 19};
 inline constexpr Spot kBareCase{212, 600};
 
 std::string elementName(face::ElementId id);
+
+// A new game started at 0 ms rides from here, when the last start light goes out.
+inline constexpr int64_t kRideStart = 7607;
+
+// The three bike pictures as they show, lane 1 to 3: "M" shown, "." hidden.
+std::string bikes(const game::TForm1& f);
 
 } // namespace gametest
