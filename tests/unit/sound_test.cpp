@@ -20,7 +20,7 @@ using platform::PcmClip;
 using platform::PlatformError;
 using platform::SoundChannel;
 using testsupport::TempDir;
-using testsupport::WavSpec;
+using testsupport::WavContent;
 using testsupport::writeBytes;
 using testsupport::writeWav;
 
@@ -70,7 +70,7 @@ class SoundFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WavSpec tone;
+        WavContent tone;
         tone.samples = {1000, 2000, 3000, 4000};
         good = writeWav(dir.file("GOOD.WAV"), tone);
         tone.samples = {-5, -6};
@@ -102,12 +102,12 @@ TEST_F(SoundFiles, ValidPcmFilesDecodeToTheirSamples)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WavSpec spec;
-        spec.bitsPerSample = c.bits;
-        spec.channels = c.channels;
-        spec.sampleRate = c.rate;
-        spec.samples = c.samples;
-        const auto clip = platform::loadSoundFile(writeWav(dir.file(c.name), spec));
+        WavContent wav;
+        wav.bitsPerSample = c.bits;
+        wav.channels = c.channels;
+        wav.sampleRate = c.rate;
+        wav.samples = c.samples;
+        const auto clip = platform::loadSoundFile(writeWav(dir.file(c.name), wav));
         EXPECT_EQ(clip->channels, c.channels);
         EXPECT_EQ(clip->sampleRate, c.rate);
         EXPECT_EQ(clip->samples, c.samples);
@@ -118,16 +118,16 @@ TEST_F(SoundFiles, ValidPcmFilesDecodeToTheirSamples)
 TEST_F(SoundFiles, TruncatedDataYieldsWhatIsThere)
 {
     // The header claims 1000 frames; only 3 follow. The file opens with those 3.
-    WavSpec spec;
-    spec.samples = {7, 8, 9};
-    spec.claimedDataBytes = 2000;
-    const auto clip = platform::loadSoundFile(writeWav(dir.file("SHORT.WAV"), spec));
-    EXPECT_EQ(clip->samples, spec.samples);
+    WavContent wav;
+    wav.samples = {7, 8, 9};
+    wav.claimedDataBytes = 2000;
+    const auto clip = platform::loadSoundFile(writeWav(dir.file("SHORT.WAV"), wav));
+    EXPECT_EQ(clip->samples, wav.samples);
 }
 
 TEST_F(SoundFiles, EmptyButValidWavOpensWithNoFrames)
 {
-    const std::string empty = writeWav(dir.file("SILENT.WAV"), WavSpec{});
+    const std::string empty = writeWav(dir.file("SILENT.WAV"), WavContent{});
     const auto clip = platform::loadSoundFile(empty);
     EXPECT_EQ(clip->frames(), 0);
 
@@ -142,9 +142,9 @@ TEST_F(SoundFiles, EmptyButValidWavOpensWithNoFrames)
 // Every file that cannot be opened fails with libsndfile's own text for that file.
 TEST_F(SoundFiles, FailedOpenThrowsTheDecodersText)
 {
-    WavSpec spec;
-    spec.samples = {1, 2, 3, 4};
-    const std::string whole = writeWav(dir.file("WHOLE.WAV"), spec);
+    WavContent wav;
+    wav.samples = {1, 2, 3, 4};
+    const std::string whole = writeWav(dir.file("WHOLE.WAV"), wav);
     std::string cut(44, '\0');
     {
         std::ifstream in(whole, std::ios::binary);
@@ -406,11 +406,11 @@ TEST(AudioMixer, ChannelOnMixerFollowsTheGamesPattern)
     // The effect channel reopened before each play starts its sound from the top;
     // the tick channel, opened once, rewinds at each play after it has finished.
     TempDir dir;
-    WavSpec spec;
-    spec.sampleRate = platform::kMixSampleRate;
-    spec.channels = platform::kMixChannels;
-    spec.samples = {10, -10, 20, -20};
-    const std::string file = writeWav(dir.file("T.WAV"), spec);
+    WavContent wav;
+    wav.sampleRate = platform::kMixSampleRate;
+    wav.channels = platform::kMixChannels;
+    wav.samples = {10, -10, 20, -20};
+    const std::string file = writeWav(dir.file("T.WAV"), wav);
     AudioMixer mixer;
     SoundChannel tick(mixer, true);
     SoundChannel effect(mixer, false);

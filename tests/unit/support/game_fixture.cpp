@@ -70,12 +70,12 @@ const char* const kSoundNames[8] = {"INIZIO",  "SEMAFORO", "TEMPO",   "ERRORE",
 namespace {
 
 // A tiny valid sound: 8 kHz mono 16-bit PCM, a few samples.
-testsupport::WavSpec tinyWav()
+testsupport::WavContent tinyWav()
 {
-    testsupport::WavSpec spec;
-    spec.sampleRate = 8000;
-    spec.samples = {0, 1200, 2400, 1200, 0, -1200, -2400, -1200};
-    return spec;
+    testsupport::WavContent wav;
+    wav.sampleRate = 8000;
+    wav.samples = {0, 1200, 2400, 1200, 0, -1200, -2400, -1200};
+    return wav;
 }
 
 } // namespace

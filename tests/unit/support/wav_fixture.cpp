@@ -46,28 +46,28 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string writeWav(const std::string& path, const WavSpec& spec)
+std::string writeWav(const std::string& path, const WavContent& wav)
 {
     std::string data;
-    for (int16_t s : spec.samples) {
-        if (spec.bitsPerSample == 8)
+    for (int16_t s : wav.samples) {
+        if (wav.bitsPerSample == 8)
             data.push_back(static_cast<char>(static_cast<uint8_t>((s >> 8) + 128)));
         else
             put16(data, static_cast<uint16_t>(s));
     }
-    const uint32_t blockAlign = static_cast<uint32_t>(spec.channels * spec.bitsPerSample / 8);
-    const uint32_t dataSize = spec.claimedDataBytes >= 0 ? static_cast<uint32_t>(spec.claimedDataBytes)
+    const uint32_t blockAlign = static_cast<uint32_t>(wav.channels * wav.bitsPerSample / 8);
+    const uint32_t dataSize = wav.claimedDataBytes >= 0 ? static_cast<uint32_t>(wav.claimedDataBytes)
                                                         : static_cast<uint32_t>(data.size());
     std::string out = "RIFF";
     put32(out, 36 + dataSize);
     out += "WAVEfmt ";
     put32(out, 16);
     put16(out, 1);   // PCM
-    put16(out, static_cast<uint32_t>(spec.channels));
-    put32(out, static_cast<uint32_t>(spec.sampleRate));
-    put32(out, static_cast<uint32_t>(spec.sampleRate) * blockAlign);
+    put16(out, static_cast<uint32_t>(wav.channels));
+    put32(out, static_cast<uint32_t>(wav.sampleRate));
+    put32(out, static_cast<uint32_t>(wav.sampleRate) * blockAlign);
     put16(out, blockAlign);
-    put16(out, static_cast<uint32_t>(spec.bitsPerSample));
+    put16(out, static_cast<uint32_t>(wav.bitsPerSample));
     out += "data";
     put32(out, dataSize);
     out += data;

@@ -25,7 +25,7 @@ private:
     std::filesystem::path path_;
 };
 
-struct WavSpec {
+struct WavContent {
     int sampleRate = 22050;
     int channels = 1;
     int bitsPerSample = 16;   // 8 (unsigned) or 16 (signed little-endian)
@@ -37,7 +37,7 @@ struct WavSpec {
 };
 
 // Writes the WAV file and returns its path.
-std::string writeWav(const std::string& path, const WavSpec& spec);
+std::string writeWav(const std::string& path, const WavContent& wav);
 // Writes the bytes as they are.
 std::string writeBytes(const std::string& path, const std::string& bytes);
 
