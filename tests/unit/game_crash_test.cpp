@@ -14,11 +14,21 @@ using face::ElementId;
 using gametest::bikes;
 using gametest::GameFixture;
 using gametest::kRideStart;
-using gametest::kOnOff;
 using gametest::kSound;
 using gametest::SoundSetup;
 using E = ElementId;
 using Names = std::vector<std::string>;
+
+// Sets the clock to the first reading at which a traffic tick at speed 1 draws an
+// empty row, so the road stays as a test sets it.
+void emptyRowsAtSpeed1(GameFixture& g)
+{
+    for (int ms = 0;; ++ms) {
+        g.utc.set(0, 0, 0, ms);
+        if (g.form().Estrai_Numero(12) >= 6)
+            return;
+    }
+}
 
 std::string marks(game::TForm1& f)
 {
@@ -47,15 +57,8 @@ struct Crash : ::testing::Test {
 
     void SetUp() override
     {
-        for (int ms = 0;; ++ms) {
-            g.utc.set(0, 0, 0, ms);
-            if (f.Estrai_Numero(12) >= 6)
-                break;
-        }
-        g.clickAt(kOnOff.x, kOnOff.y);
-        g.keyDown(game::vk::Control);
-        g.keyUp(game::vk::Control);
-        g.tl.advanceTo(kRideStart);
+        emptyRowsAtSpeed1(g);
+        g.startRide();
         ASSERT_TRUE(f.Timer_Pista.Enabled());
     }
     void ride(int32_t lane, int32_t vite)
@@ -213,15 +216,8 @@ TEST(CrashWithoutSound, TheGameStaysFrozenInTheCrashPicture)
 {
     GameFixture g(SoundSetup{{"ERRORE"}, {}});
     auto& f = g.form();
-    for (int ms = 0;; ++ms) {
-        g.utc.set(0, 0, 0, ms);
-        if (f.Estrai_Numero(12) >= 6)
-            break;
-    }
-    g.clickAt(kOnOff.x, kOnOff.y);
-    g.keyDown(game::vk::Control);
-    g.keyUp(game::vk::Control);
-    g.tl.advanceTo(kRideStart);
+    emptyRowsAtSpeed1(g);
+    g.startRide();
     f.Show(f.Avversari[1][2]);
     f.Show(E::Im_Pompa1);
     f.Timer_PompaOff.setEnabled(true);

@@ -44,9 +44,7 @@ struct Keyboard : ::testing::Test {
             if (f.Estrai_Numero(12) >= 6 && f.Estrai_Numero(10) >= 6 && f.Estrai_Numero(8) >= 6)
                 break;
         }
-        g.clickAt(kOnOff.x, kOnOff.y);
-        press(game::vk::Control);
-        g.tl.advanceTo(kRideStart);
+        g.startRide();
         ASSERT_TRUE(f.Timer_Pista.Enabled());
         g.audio.take();
     }

@@ -100,10 +100,7 @@ struct Riding : ::testing::Test {
     void SetUp() override
     {
         quietClock(g);
-        g.clickAt(kOnOff.x, kOnOff.y);
-        g.keyDown(game::vk::Control);
-        g.keyUp(game::vk::Control);
-        g.tl.advanceTo(kRideStart);
+        g.startRide();
         ASSERT_TRUE(f.Timer_Pista.Enabled());
         g.audio.take();
     }
@@ -299,19 +296,12 @@ TEST_F(Riding, FrontRowCrashesInTheBikesLaneAndScoresElsewhere)
         SCOPED_TRACE(std::string(c.front) + " lane " + std::to_string(c.lane) + " speed " + std::to_string(c.speed));
         GameFixture h;
         quietClock(h);
-        h.clickAt(kOnOff.x, kOnOff.y);
-        h.keyDown(game::vk::Control);
-        h.keyUp(game::vk::Control);
-        h.tl.advanceTo(kRideStart);
+        h.startRide();
         auto& hf = h.form();
-        auto key = [&](uint16_t k) {
-            h.keyDown(k);
-            h.keyUp(k);
-        };
         for (int n = 0; n < 2 && hf.Corsia != c.lane; ++n)
-            key(hf.Corsia < c.lane ? game::vk::Right : game::vk::Left);
+            h.tap(hf.Corsia < c.lane ? game::vk::Right : game::vk::Left);
         for (int n = 0; n < 2 && hf.Velocita != c.speed; ++n)
-            key(game::vk::Up);
+            h.tap(game::vk::Up);
         ASSERT_EQ(hf.Corsia, c.lane);
         ASSERT_EQ(hf.Velocita, c.speed);
         const std::string start = std::string("...|.x.|...|") + c.front;

@@ -152,6 +152,13 @@ void GameFixture::tap(uint16_t key)
     keyUp(key);
 }
 
+void GameFixture::startRide()
+{
+    clickAt(kOnOff.x, kOnOff.y);
+    tap(game::vk::Control);
+    tl.advanceTo(kRideStart);
+}
+
 std::string bikes(const game::TForm1& f)
 {
     std::string out;

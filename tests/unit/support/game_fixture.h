@@ -137,6 +137,9 @@ public:
     void keyDown(uint16_t key);
     void keyUp(uint16_t key);
     void tap(uint16_t key);   // press and release
+    // Switches on, starts a new game with CTRL and runs the level start up to the
+    // moment riding begins (kRideStart).
+    void startRide();
     void call(void (game::TForm1::*procedure)());
 
     // Mouse in client pixels of the main window.
