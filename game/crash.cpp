@@ -21,14 +21,7 @@ void showBike(TForm1& f)
 
 void TForm1::Proc_Errore()
 {
-    // The ride, the fuel count and both pit cycles stop; the low-fuel blink goes on.
-    Timer_Pista.setEnabled(false);
-    Timer_Avversari.setEnabled(false);
-    Timer_Benzina.setEnabled(false);
-    Timer_ChiaveOn.setEnabled(false);
-    Timer_ChiaveOff.setEnabled(false);
-    Timer_PompaOn.setEnabled(false);
-    Timer_PompaOff.setEnabled(false);
+    stopRide();
 
     Hide(E::Im_Chiave1);
     Hide(E::Im_Chiave2);
@@ -68,9 +61,7 @@ void TForm1::Timer_Lampeggio2Timer()
 void TForm1::Timer_Lampeggio3Timer()
 {
     showBike(*this);
-    for (size_t row = 1; row <= 4; ++row)
-        for (size_t lane = 1; lane <= 3; ++lane)
-            Hide(Avversari[row][lane]);
+    hideOpponents();
     Timer_Lampeggio3.setEnabled(false);
     Togli_Vita();
 }

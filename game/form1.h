@@ -223,6 +223,11 @@ private:
     // An effect on MediaPlayer1: set the file, open it (sound on or off), play it
     // only when sound is on.
     void playEffect(const char* name);
+    // Stops the ride: the track and traffic ticks, the fuel count and both pit cycles
+    // (a crash and a level change do this; the low-fuel blink goes on).
+    void stopRide();
+    // Hides every opponent, row 1 to row 4, lanes 1 to 3 within each row.
+    void hideOpponents();
 
     platform::ErrorDisplay& errors_;
     const platform::UtcClock& utc_;

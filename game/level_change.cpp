@@ -13,13 +13,7 @@ using E = ElementId;
 // which reopens the tune but leaves the running tune timer as it is.
 void TForm1::Cambia_Livello()
 {
-    Timer_Pista.setEnabled(false);
-    Timer_Avversari.setEnabled(false);
-    Timer_Benzina.setEnabled(false);
-    Timer_ChiaveOn.setEnabled(false);
-    Timer_ChiaveOff.setEnabled(false);
-    Timer_PompaOn.setEnabled(false);
-    Timer_PompaOff.setEnabled(false);
+    stopRide();
 
     playEffect("LIVELLO");
     Timer_MusicaLivello.setEnabled(true);
@@ -40,9 +34,7 @@ void TForm1::Timer_MusicaLivelloTimer()
 {
     for (E id : {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2})
         Hide(id);
-    for (int row = 1; row <= 4; ++row)
-        for (int lane = 1; lane <= 3; ++lane)
-            Hide(Avversari[row][lane]);
+    hideOpponents();
 
     if (Livello < 6 && Punti_Livello >= Traguardo)
         Livello = Livello + 1;

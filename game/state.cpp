@@ -106,9 +106,7 @@ void TForm1::Azzera_LCD()
                  E::Im_Moto1, E::Im_Moto2, E::Im_Moto3})
         Hide(id);
 
-    for (int row = 1; row <= 4; ++row)
-        for (int lane = 1; lane <= 3; ++lane)
-            Hide(Avversari[row][lane]);
+    hideOpponents();
 
     for (E id : {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2})
         Hide(id);
@@ -134,6 +132,20 @@ int32_t TForm1::Estrai_Numero(int32_t n)
     Seme = static_cast<uint32_t>(utc_.msOfDayUtc());
     Seme = Seme * 134775813u + 1u;
     return static_cast<int32_t>((static_cast<uint64_t>(Seme) * static_cast<uint32_t>(n)) >> 32);
+}
+
+void TForm1::stopRide()
+{
+    for (CountdownTimer* t : {&Timer_Pista, &Timer_Avversari, &Timer_Benzina, &Timer_ChiaveOn, &Timer_ChiaveOff,
+                              &Timer_PompaOn, &Timer_PompaOff})
+        t->setEnabled(false);
+}
+
+void TForm1::hideOpponents()
+{
+    for (size_t row = 1; row <= 4; ++row)
+        for (size_t lane = 1; lane <= 3; ++lane)
+            Hide(Avversari[row][lane]);
 }
 
 void TForm1::playEffect(const char* name)
