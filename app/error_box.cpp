@@ -22,8 +22,9 @@ void MessageBoxErrorDisplay::showError(const std::string& text)
     const QString boxText = QString::fromStdString(platform::errorBoxText(text));
     auto it = boxes_.find(boxText);
     if (it != boxes_.end() && it->second) {
+        // Brought to the front but not given the keyboard: a step failing on every
+        // tick must not take the arrows and CTRL away from the game.
         it->second->raise();
-        it->second->activateWindow();
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Dunaclivo"), boxText, QMessageBox::Ok);

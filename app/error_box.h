@@ -5,8 +5,9 @@
 // The boxes are modeless: the game keeps running while one shows, and no nested
 // event loop is ever entered, so a step that fails every few seconds cannot pile up
 // stack. While a box with a given text is on screen, the same text again brings that
-// box to the front instead of opening another, so the boxes on screen are bounded by
-// the number of distinct messages the program can raise.
+// box to the front (without taking the keyboard from the game) instead of opening
+// another, so the boxes on screen are bounded by the number of distinct messages the
+// program can raise.
 
 #include "platform/errors.h"
 

@@ -78,7 +78,8 @@ public:
     // True while some voice plays.
     bool playing() const;
     // Called whenever a voice starts to play, on the thread that started it, after the
-    // mixer's lock is released (the output uses it to wake a sleeping device).
+    // mixer's lock is released (the output uses it to wake a sleeping device). May be
+    // set or cleared from any thread while voices play.
     void setStartListener(std::function<void()> listener);
 
     struct Shared;
@@ -87,9 +88,21 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-// Reads a sound file into 16-bit PCM. Throws PlatformError with the decoder's own
-// text, or "Unknown error code" where it has none.
+// The largest sound file and the longest sound an open accepts: far beyond any
+// effect, small enough that a hostile file costs bounded time and memory.
+inline constexpr uint64_t kMaxSoundFileBytes = uint64_t{64} << 20;
+inline constexpr int kMaxSoundSeconds = 300;
+
+// Reads a sound file into 16-bit PCM. Only regular files up to kMaxSoundFileBytes
+// with a WAV container reach the decoder, and a sound longer than kMaxSoundSeconds is
+// refused. Throws PlatformError with the decoder's own text where it has one
+// ("Unknown error code" where it has none), or a sentence naming the file.
 std::shared_ptr<const PcmClip> loadSoundFile(const std::string& path);
+
+// As loadSoundFile, but a file opened before and unchanged on disk since (same
+// size, modification time and identity) gives back the same clip without decoding
+// it again. Every call still looks at the file: one removed or broken meanwhile fails.
+std::shared_ptr<const PcmClip> openSoundFile(const std::string& path);
 
 class SoundChannel {
 public:

@@ -114,6 +114,30 @@ private slots:
         QCOMPARE(log->closed.load(), started);
     }
 
+    void aDeviceStartingWhileTheGamePlaysIsHeardOnceUp()
+    {
+        // A slow sound server: the device comes up while the game already plays and
+        // stops sounds (the worker installs its wake-up listener meanwhile; under
+        // ThreadSanitizer this shows any unguarded hand-over).
+        auto log = std::make_shared<DeviceLog>();
+        auto starter = pullingDevice(log, QThread::currentThread());
+        app::QtAudioOutput audio([starter](QIODevice& source, QObject& owner) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            return starter(source, owner);
+        });
+        auto voice = audio.createVoice();
+        voice->load(steadyClip(700, 441));
+        for (int i = 0; !audio.running() || i < 200; ++i) {
+            voice->play(true);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            voice->stop();
+            QVERIFY(i < 100000);
+        }
+        voice->load(steadyClip(700, 10 * platform::kMixSampleRate));
+        voice->play(false);
+        QTRY_COMPARE(log->lastPeak.load(), 700);
+    }
+
     void aDeviceThatNeverAnswersHoldsUpNothing()
     {
         // The device start blocks for good, as a half-started sound server was seen

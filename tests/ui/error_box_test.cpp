@@ -42,6 +42,26 @@ private slots:
         QCOMPARE(display.openBoxes(), 2);
     }
 
+    void repeatedTextRaisesTheBoxWithoutTakingTheKeyboard()
+    {
+        // A failing traffic tick repeats its error several times a second: the arrows
+        // and CTRL must keep reaching the game window.
+        QWidget game;
+        game.resize(200, 200);
+        game.show();
+        MessageBoxErrorDisplay display;
+        display.showError("Format not recognised.");
+        QVERIFY(display.boxFor(QStringLiteral("Format not recognised.")));
+        game.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &game);
+        for (int i = 0; i < 5; ++i) {
+            display.showError("Format not recognised.");
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(QApplication::activeWindow(), &game);
+        QCOMPARE(display.openBoxes(), 1);
+    }
+
     void closedBoxGoesAwayAndTheTextCanShowAgain()
     {
         MessageBoxErrorDisplay display;

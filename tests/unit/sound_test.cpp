@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -182,6 +186,110 @@ TEST_F(SoundFiles, FailedOpenThrowsTheDecodersText)
         EXPECT_EQ(errorOf([&] { channel.Stop(); }), platform::kNoDeviceOpen);
         EXPECT_TRUE(out.log.calls.empty());
     }
+}
+
+// Files that are not what they claim: each fails at its open, at once, with a text
+// that names the file, and takes no more memory than the file holds.
+TEST_F(SoundFiles, HostileFilesFailAtOnceWithAClearText)
+{
+    WavContent slow;   // 100 KB of samples said to play at one per second
+    slow.sampleRate = 1;
+    slow.samples.assign(50000, 100);
+    const std::string oneHertz = writeWav(dir.file("SLOW.WAV"), slow);
+
+    const std::string huge = dir.file("HUGE.WAV");
+    writeBytes(huge, "");
+    std::filesystem::resize_file(huge, platform::kMaxSoundFileBytes + 1);   // sparse
+
+    const std::string fifo = dir.file("FIFO.WAV");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    struct Case {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {oneHertz, "it lasts longer than 5 minutes"},
+        {huge, "it is larger than 64 MB"},
+        {fifo, "it is not a regular file"},   // would block a plain open for ever
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        RecordingOutput out;
+        SoundChannel channel(out, false);
+        channel.FileName = c.path;
+        EXPECT_EQ(errorOf([&] { channel.Open(); }), "Cannot open the sound file " + c.path + ": " + c.why);
+        EXPECT_FALSE(channel.isOpen());
+        EXPECT_TRUE(out.log.calls.empty());
+    }
+}
+
+TEST_F(SoundFiles, OnlyWavContainersReachTheDecoder)
+{
+    // An Ogg page header (the decoder library leaks on some broken Ogg files), and a
+    // file that is RIFF but not WAVE.
+    const std::string ogg = writeBytes(dir.file("OGG.WAV"), std::string("OggS\0\2", 6) + std::string(60, '\x01'));
+    const std::string avi = writeBytes(dir.file("AVI.WAV"), std::string("RIFF\x24\0\0\0AVI LIST", 16) + std::string(40, '\0'));
+    for (const std::string& path : {ogg, avi}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(errorOf([&] { platform::loadSoundFile(path); }), "Format not recognised.");
+    }
+}
+
+TEST_F(SoundFiles, AHeaderClaimingMoreReservesOnlyWhatTheFileHolds)
+{
+    WavContent wav;
+    wav.channels = 8;
+    wav.samples.assign(8 * 20, 300);
+    wav.claimedDataBytes = ((int64_t{1} << 26) - 1) * 8 * 2;   // 1 GiB of frames claimed
+    const std::string path = writeWav(dir.file("LIAR.WAV"), wav);
+    const auto clip = platform::loadSoundFile(path);
+    EXPECT_EQ(clip->samples, wav.samples);
+    EXPECT_LE(clip->samples.capacity() * sizeof(int16_t), 2 * std::filesystem::file_size(path));
+}
+
+TEST_F(SoundFiles, AnAllocationFailureReadsAsASentence)
+{
+    class StarvedVoice final : public platform::AudioVoice {
+    public:
+        void load(std::shared_ptr<const PcmClip>) override { throw std::bad_alloc(); }
+        void play(bool) override {}
+        void stop() override {}
+        void close() override {}
+    };
+    class StarvedOutput final : public platform::AudioOutput {
+    public:
+        std::unique_ptr<platform::AudioVoice> createVoice() override { return std::make_unique<StarvedVoice>(); }
+    } out;
+    SoundChannel channel(out, false);
+    channel.FileName = good;
+    EXPECT_EQ(errorOf([&] { channel.Open(); }), "Cannot open the sound file " + good + ": there is not enough memory");
+    EXPECT_FALSE(channel.isOpen());
+}
+
+// A file opened again unchanged gives the same decoded sound; a changed one is read
+// again; a removed one fails as any missing file does.
+TEST_F(SoundFiles, ReopeningReusesTheSoundOnlyWhileTheFileIsUnchanged)
+{
+    RecordingOutput out;
+    SoundChannel channel(out, false);
+    channel.FileName = good;
+    channel.Open();
+    channel.Open();
+    ASSERT_EQ(out.log.loaded.size(), 2u);
+    EXPECT_EQ(out.log.loaded[0], out.log.loaded[1]) << "decoded again though unchanged";
+
+    // Same size, new samples, a later modification time.
+    WavContent changed;
+    changed.samples = {-1, -2, -3, -4};
+    writeWav(good, changed);
+    std::filesystem::last_write_time(good, std::filesystem::last_write_time(good) + std::chrono::seconds(2));
+    channel.Open();
+    ASSERT_EQ(out.log.loaded.size(), 3u);
+    EXPECT_EQ(out.log.loaded[2]->samples, changed.samples);
+
+    std::filesystem::remove(good);
+    EXPECT_EQ(errorOf([&] { channel.Open(); }), "System error : No such file or directory.");
+    EXPECT_FALSE(channel.isOpen());
 }
 
 // --- channel rules ----------------------------------------------------------
