@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/cursors.h"
+#include "app/version.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -100,7 +101,7 @@ MainWindow::MainWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setWindowTitle(QStringLiteral("Dunaclivo 2.00"));
+    setWindowTitle(QStringLiteral("Dunaclivo " DUNACLIVO_VERSION_TEXT));
     setFixedSize(face::kClientWidth, face::kClientHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(kCaseRed));

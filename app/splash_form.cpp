@@ -2,6 +2,7 @@
 
 #include "app/about_form.h"
 #include "app/shell_open.h"
+#include "app/version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -121,7 +122,7 @@ void SplashForm::createElements()
         return made;
     };
     La_Title = label(new QLabel(this), "La_Title", 16, QStringLiteral("Dunaclivo"), true, Qt::white);
-    La_Version = label(new QLabel(this), "La_Version", 32, QStringLiteral("Version 2.00"), true, Qt::white);
+    La_Version = label(new QLabel(this), "La_Version", 32, QStringLiteral("Version " DUNACLIVO_VERSION_TEXT), true, Qt::white);
     La_Released = label(new QLabel(this), "La_Released", 200, QStringLiteral("Released by _Quarzolo_"),
                         false, Qt::white);
     La_Date = label(new QLabel(this), "La_Date", 216, QStringLiteral("on February 18th, 2000"), false,

@@ -1,0 +1,72 @@
+# Installation and packages. The program keeps reading ./SOUND/..., ./readme.txt and
+# ./whatsnew.txt from its working directory; the launcher on the PATH starts it in the
+# data folder, so an installed game finds them from any terminal and from the menu.
+#
+#   bin/dunaclivo                         the launcher (a shell script)
+#   libexec/dunaclivo/dunaclivo           the program
+#   share/dunaclivo/                      SOUND/, readme.txt, whatsnew.txt
+#   share/applications/                   io.github.dunaclivo.Dunaclivo.desktop
+#   share/icons/hicolor/NxN/apps/         io.github.dunaclivo.Dunaclivo.png
+#   share/metainfo/                       io.github.dunaclivo.Dunaclivo.metainfo.xml
+include(GNUInstallDirs)
+
+set(DUNACLIVO_APP_ID io.github.dunaclivo.Dunaclivo)
+set(DUNACLIVO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/dunaclivo)
+set(DUNACLIVO_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/dunaclivo)
+# The date of this program's own release in the AppStream file.
+set(DUNACLIVO_RELEASE_DATE 2026-12-17)
+
+set(_packaging ${CMAKE_SOURCE_DIR}/packaging)
+set(_generated ${CMAKE_BINARY_DIR}/packaging)
+
+# The launcher finds the data folder and the program relative to its own folder;
+# the paths are computed from the install layout, not the prefix, so
+# `cmake --install --prefix ANYWHERE` and DESTDIR staging both keep working.
+file(RELATIVE_PATH LAUNCHER_TO_DATA
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_DATADIR})
+file(RELATIVE_PATH LAUNCHER_TO_PROGRAM
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_PROGRAMDIR}/dunaclivo)
+configure_file(${_packaging}/dunaclivo.sh.in ${_generated}/dunaclivo @ONLY)
+configure_file(${_packaging}/${DUNACLIVO_APP_ID}.metainfo.xml.in
+  ${_generated}/${DUNACLIVO_APP_ID}.metainfo.xml @ONLY)
+
+install(TARGETS dunaclivo RUNTIME DESTINATION ${DUNACLIVO_INSTALL_PROGRAMDIR})
+install(PROGRAMS ${_generated}/dunaclivo DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/SOUND DESTINATION ${DUNACLIVO_INSTALL_DATADIR})
+install(FILES ${CMAKE_SOURCE_DIR}/assets/readme.txt ${CMAKE_SOURCE_DIR}/assets/whatsnew.txt
+  DESTINATION ${DUNACLIVO_INSTALL_DATADIR})
+install(FILES ${_packaging}/${DUNACLIVO_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_generated}/${DUNACLIVO_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The same picture as the window icon, which is Icon16/Icon32 of assets/pictures.
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/dunaclivo-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME ${DUNACLIVO_APP_ID}.png)
+endforeach()
+
+# The Debian package: `cpack -G DEB` in the build folder (.ci/package.sh builds,
+# installs and removes it).
+set(CPACK_PACKAGE_NAME dunaclivo)
+set(CPACK_PACKAGE_VENDOR "Quarzolo")
+set(CPACK_PACKAGE_CONTACT "Quarzolo <quarzolo@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "motocross LCD hand-held game")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Dunaclivo is a motocross hand-held LCD game in a window: a picture of the red
+case with its screen, where every figure is a fixed segment that is only ever
+shown or hidden. Steer across three lanes past the traffic, collect wrenches
+and fuel pumps, and finish five levels.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies are the libraries the program links, found by dpkg-shlibdeps
+# (Qt's xcb and JPEG plugins come with libqt6gui6, the sound output with
+# libqt6multimedia6). The splash and about windows ask for Arial, which Liberation
+# Sans stands in for; the documents open through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, xdg-utils")
+include(CPack)
