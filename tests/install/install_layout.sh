@@ -2,7 +2,7 @@
 # `cmake --install` into a scratch prefix, as a user installing from source would with
 # --prefix: checks where each file goes, then starts the installed game through its
 # launcher from an unrelated folder (run_installed.sh), and the program file alone
-# to show that without the launcher it misses its sounds.
+# to show that without the launcher it misses its sounds; then uninstalls.
 #   install_layout.sh BUILDDIR
 set -euo pipefail
 BUILD=$1
@@ -33,3 +33,10 @@ echo "ok: $(find "$PREFIX" -type f | wc -l) files installed where they belong un
 bash "$HERE/run_installed.sh" "$PREFIX/bin/dunaclivo" "$PREFIX/share/dunaclivo" \
   "$PREFIX/share/applications/$ID.desktop"
 bash "$HERE/run_installed.sh" --bare "$PREFIX/libexec/dunaclivo/dunaclivo"
+
+# Uninstalling as the README says: the files cmake --install listed, then its folders.
+xargs rm -f <"$BUILD/install_manifest.txt"
+rmdir "$PREFIX/share/dunaclivo/SOUND" "$PREFIX/share/dunaclivo" "$PREFIX/libexec/dunaclivo"
+left=$(find "$PREFIX" -type f -o -type l)
+[[ -z "$left" ]] || fail "left after uninstalling: $left"
+echo "ok: install_manifest.txt removes every installed file"

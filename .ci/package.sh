@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The Debian package end to end, on a Debian 12 machine with root (or sudo): builds it
+# with CPack, installs it with apt, starts the installed game through its launcher on
+# the PATH from an unrelated folder under Xvfb (tests/install/run_installed.sh), then
+# purges it and checks that none of its files is left.
+# Runs after ./setup.sh test, which installs the build tools and builds $BUILD_DIR.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build}
+ID=io.github.dunaclivo.Dunaclivo
+SUDO=""
+[[ $(id -u) -ne 0 ]] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+if dpkg-query -W -f='${Status}' dunaclivo 2>/dev/null | grep -q "ok installed"; then
+  fail "dunaclivo is already installed here; remove it first (this test installs and purges it)"
+fi
+
+OUT=$BUILD/deb
+rm -rf "$OUT"
+cmake -S . -B "$BUILD" >/dev/null
+cpack --config "$BUILD/CPackConfig.cmake" -G DEB -B "$OUT" >"$BUILD/cpack.log" 2>&1 ||
+  { cat "$BUILD/cpack.log" >&2; fail "cpack failed"; }
+DEB=$(find "$OUT" -maxdepth 1 -name 'dunaclivo_*.deb')
+[[ -f "$DEB" ]] || fail "no .deb in $OUT"
+echo "package: $DEB ($(stat -c %s "$DEB") bytes)"
+depends=$(dpkg-deb -f "$DEB" Depends)
+echo "Depends: $depends"
+# dpkg-shlibdeps found the libraries the program links.
+for lib in libqt6widgets6 libqt6multimedia6 libsndfile1 libc6; do
+  [[ ",$depends" == *", $lib "* || ",$depends" == *",$lib "* ]] || fail "Depends lacks $lib"
+done
+
+installed=false
+cleanup() { $installed && $SUDO apt-get purge -y -qq dunaclivo >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+
+$SUDO apt-get install -y -qq --no-install-recommends "$(readlink -f "$DEB")" >/dev/null
+installed=true
+dpkg-query -W -f='${Status} ${Version}\n' dunaclivo
+dpkg -L dunaclivo >"$OUT/files"
+[[ "$(command -v dunaclivo)" == /usr/bin/dunaclivo ]] || fail "dunaclivo on the PATH is '$(command -v dunaclivo)'"
+
+bash tests/install/validate.sh /usr/share/applications/$ID.desktop /usr/share/metainfo/$ID.metainfo.xml
+bash tests/install/run_installed.sh dunaclivo /usr/share/dunaclivo /usr/share/applications/$ID.desktop
+
+$SUDO apt-get purge -y -qq dunaclivo >/dev/null
+installed=false
+if dpkg-query -W -f='${Status}' dunaclivo 2>/dev/null | grep -q "ok installed"; then
+  fail "dunaclivo still installed after purge"
+fi
+left=0
+while read -r f; do
+  [[ -f "$f" || -L "$f" ]] && { echo "left behind: $f" >&2; left=$((left + 1)); }
+done <"$OUT/files"
+for d in /usr/share/dunaclivo /usr/libexec/dunaclivo; do
+  [[ -e "$d" ]] && { echo "left behind: $d" >&2; left=$((left + 1)); }
+done
+((left == 0)) || fail "$left paths left after purge"
+echo "ok: purged; none of the $(wc -l <"$OUT/files") paths the package listed is left"
