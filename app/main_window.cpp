@@ -2,6 +2,7 @@
 
 #include "app/cursors.h"
 #include "app/version.h"
+#include "app/x11_keyboard.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,10 +17,13 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using face::ElementId;
 using E = face::ElementId;
@@ -111,6 +115,7 @@ MainWindow::MainWindow()
     setMouseTracking(true);                  // cursors and hints follow the pointer
     setFocusPolicy(Qt::StrongFocus);
     requested_ = pos();
+    connect(&ctrlRepeat_, &QTimer::timeout, this, &MainWindow::ctrlRepeatTick);
 
     const std::pair<E, const char*> spots[] = {
         {E::Im_OnOff, "ON/OFF"}, {E::Im_Sound, "SOUND"}, {E::Im_ACL, "ACL"}, {E::Im_Start, "START"},
@@ -205,6 +210,9 @@ bool MainWindow::event(QEvent* e)
         }
         return true;
     }
+    case QEvent::WindowDeactivate:
+        keyboardLost();
+        break;
     case QEvent::WindowActivate:
         if (form_)
             form_->entry([this] { form_->FormActivate(); });
@@ -306,20 +314,88 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
 {
     if (!form_)
         return;
+    // A release held back for this key: a press with its timestamp is the other half
+    // of an auto-repeat pair; any other press means the key really went up meanwhile.
+    for (auto it = heldBack_.begin(); it != heldBack_.end(); ++it) {
+        if (it->scanCode != e->nativeScanCode())
+            continue;
+        const HeldBackRelease release = *it;
+        heldBack_.erase(it);
+        if (release.timestamp != e->timestamp())
+            deliverRelease(release.qtKey, release.modifiers);
+        break;
+    }
+
     const uint16_t key = virtualKey(e->key());
+    if (key == game::vk::Control) {
+        if (e->isAutoRepeat())
+            ctrlRepeat_.stop();   // the platform repeats CTRL itself
+        else if (!ctrlRepeat_.isActive())
+            startCtrlRepeat(e->modifiers());
+    }
     const auto shift = shiftState(e->modifiers(), QGuiApplication::mouseButtons());
     form_->entry([&] { form_->FormKeyDown(key, shift); });
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* e)
 {
-    // A held key repeats its press but is released once: the release-press pairs that
-    // X11 sends while a key auto-repeats are not releases.
+    // A held key repeats its press but is released once. X11 sends a release-press pair
+    // for every repeat and Qt marks only the pairs it finds whole in its queue; for the
+    // rest the server's key state tells: a key still down was not released, and the
+    // press of the pair is on its way.
     if (!form_ || e->isAutoRepeat())
         return;
-    const uint16_t key = virtualKey(e->key());
-    const auto shift = shiftState(e->modifiers(), QGuiApplication::mouseButtons());
+    if (x11::keyIsDown(e->nativeScanCode()).value_or(false)) {
+        heldBack_.push_back({e->key(), e->nativeScanCode(), e->timestamp(), e->modifiers()});
+        return;
+    }
+    deliverRelease(e->key(), e->modifiers());
+}
+
+void MainWindow::deliverRelease(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    const uint16_t key = virtualKey(qtKey);
+    if (key == game::vk::Control)
+        ctrlRepeat_.stop();
+    const auto shift = shiftState(modifiers, QGuiApplication::mouseButtons());
     form_->entry([&] { form_->FormKeyUp(key, shift); });
+}
+
+void MainWindow::startCtrlRepeat(Qt::KeyboardModifiers modifiers)
+{
+    // Modifier keys never auto-repeat on X11 or Wayland, yet a held START repeats its
+    // press: repeat it here at the desktop's delay and rate.
+    ctrlModifiers_ = modifiers | Qt::ControlModifier;
+    const auto timing = x11::repeatTiming();
+    const int rate = std::max(1, QGuiApplication::styleHints()->keyboardAutoRepeatRate());
+    ctrlRepeatIntervalMs_ = timing ? timing->intervalMs : std::max(1, 1000 / rate);
+    ctrlRepeat_.start(timing ? timing->delayMs : kDefaultRepeatDelayMs);
+}
+
+void MainWindow::ctrlRepeatTick()
+{
+    ctrlRepeat_.setInterval(ctrlRepeatIntervalMs_);
+    if (!form_)
+        return;
+    const auto shift = shiftState(ctrlModifiers_, QGuiApplication::mouseButtons());
+    form_->entry([&] { form_->FormKeyDown(game::vk::Control, shift); });
+}
+
+void MainWindow::keyboardLost()
+{
+    // Keys released elsewhere never come back to this window: CTRL stops repeating,
+    // and a release held back is a release.
+    ctrlRepeat_.stop();
+    const auto held = std::exchange(heldBack_, {});
+    if (form_)
+        for (const HeldBackRelease& release : held)
+            deliverRelease(release.qtKey, release.modifiers);
+}
+
+void MainWindow::focusOutEvent(QFocusEvent* e)
+{
+    keyboardLost();
+    QWidget::focusOutEvent(e);
 }
 
 void MainWindow::moveEvent(QMoveEvent* e)

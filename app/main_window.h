@@ -10,7 +10,10 @@
 
 #include <QList>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -57,6 +60,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -64,6 +68,13 @@ private:
     QPoint facePoint(const QPointF& globalPos) const;
     void updateCursor(const QPoint& facePos);
     void repaintElement(face::ElementId id);
+    void deliverRelease(int qtKey, Qt::KeyboardModifiers modifiers);
+    void startCtrlRepeat(Qt::KeyboardModifiers modifiers);
+    void ctrlRepeatTick();
+    void keyboardLost();
+
+    // The repeat delay where the desktop does not tell its own.
+    static constexpr int kDefaultRepeatDelayMs = 500;
 
     game::TForm1* form_ = nullptr;
     std::unique_ptr<controls::FaceMouse> mouse_;
@@ -75,6 +86,18 @@ private:
     QPoint lastMenuPos_;
     Qt::CursorShape lastShape_ = Qt::ArrowCursor;
     int lastCursorKind_ = -1;
+
+    // A key release that may be half of an auto-repeat pair, waiting for its press.
+    struct HeldBackRelease {
+        int qtKey;
+        quint32 scanCode;
+        quint64 timestamp;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::vector<HeldBackRelease> heldBack_;
+    QTimer ctrlRepeat_;   // repeats a held CTRL's press
+    int ctrlRepeatIntervalMs_ = 0;
+    Qt::KeyboardModifiers ctrlModifiers_;
 };
 
 // Maps a Qt key to the virtual-key code the game compares against (0 for the rest).
