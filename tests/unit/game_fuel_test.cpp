@@ -263,6 +263,48 @@ TEST_F(Fuel, PitCyclesShowASignalForFourSecondsAndArmTheNext)
     }
 }
 
+// Collecting a signal leaves its display time running: the signal goes at once, and
+// the next wait starts 4000 ms after the signal appeared, as if it had not been taken.
+TEST_F(Fuel, CollectingLeavesTheDisplayTimeRunning)
+{
+    const struct {
+        const Cycle& cycle;
+        Reading reading;
+    } cases[] = {{kWrench, kAfternoon}, {kWrench, kMorning}, {kPump, kAfternoon}, {kPump, kMorning}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cycle.name) + (c.reading.side == 0 ? " left" : " right"));
+        GameFixture h;
+        auto& hf = h.form();
+        h.clickAt(kOnOff.x, kOnOff.y);
+        hf.In_Gioco = true;
+        hf.Vite = 3;
+        hf.Benzina = 1;
+        hf.Corsia = c.reading.side == 0 ? 1 : 3;
+        h.utc.set(c.reading.h, c.reading.m, c.reading.s, c.reading.ms);
+        auto& on = hf.*c.cycle.on;
+        auto& off = hf.*c.cycle.off;
+        on.setInterval(10000);
+        on.setEnabled(true);
+        h.tl.advanceTo(10000);
+        ASSERT_TRUE(hf.Visible(c.reading.side == 0 ? c.cycle.left : c.cycle.right));
+
+        h.tl.advanceTo(11000);
+        h.tap(game::vk::Control);
+        EXPECT_EQ(hf.Vite + hf.Benzina, 5) << "collected";
+        EXPECT_FALSE(hf.Visible(c.cycle.left));
+        EXPECT_FALSE(hf.Visible(c.cycle.right));
+        EXPECT_TRUE(off.running());
+        EXPECT_EQ(off.dueAt(), 14000);
+        EXPECT_FALSE(on.Enabled());
+
+        h.tl.advanceTo(14000);
+        EXPECT_FALSE(off.Enabled());
+        EXPECT_TRUE(on.running());
+        EXPECT_EQ(on.dueAt(), 14000 + c.reading.*c.cycle.wait);
+        EXPECT_TRUE(h.errors.shown.empty());
+    }
+}
+
 // Without the announcing chime the signal shows, but the wait runs on and shows a
 // signal again one wait later; the display time never starts.
 TEST_F(Fuel, WithoutTheAnnouncingChimeTheWaitRepeats)

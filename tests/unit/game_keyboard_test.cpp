@@ -99,6 +99,48 @@ TEST_F(Keyboard, AHeldArrowCountsOnceAndAnyReleaseRearmsIt)
     EXPECT_TRUE(g.errors.shown.empty());
 }
 
+// Each arrow held down from where it could act twice: its repeats do nothing more.
+TEST_F(Keyboard, EachHeldArrowActsOnce)
+{
+    const struct {
+        uint16_t key;
+        int32_t lane, speed;   // where the key is held from
+        int32_t laneAfter, speedAfter;
+    } cases[] = {
+        {game::vk::Left, 3, 1, 2, 1},
+        {game::vk::Right, 1, 1, 2, 1},
+        {game::vk::Up, 2, 1, 2, 2},
+        {game::vk::Down, 2, 3, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        laneTo(c.lane);
+        for (int n = 0; n < 2 && f.Velocita != c.speed; ++n)
+            press(f.Velocita < c.speed ? game::vk::Up : game::vk::Down);
+        ASSERT_EQ(f.Velocita, c.speed);
+        for (int repeat = 0; repeat < 6; ++repeat) {
+            g.keyDown(c.key);
+            g.tl.advance(30);
+        }
+        EXPECT_EQ(f.Corsia, c.laneAfter);
+        EXPECT_EQ(f.Velocita, c.speedAfter);
+        g.keyUp(c.key);
+    }
+    EXPECT_TRUE(g.errors.shown.empty());
+}
+
+// CTRL, held with its repeats, leaves the latch set: an arrow pressed meanwhile acts.
+TEST_F(Keyboard, CtrlLeavesTheArrowsLatchSet)
+{
+    ASSERT_TRUE(f.Tasto_Libero);
+    for (int repeat = 0; repeat < 4; ++repeat)
+        g.keyDown(game::vk::Control);
+    EXPECT_TRUE(f.Tasto_Libero);
+    g.keyDown(game::vk::Left);
+    EXPECT_EQ(f.Corsia, 1);
+    EXPECT_EQ(bikes(f), "M..");
+}
+
 // ---- lanes and speeds ------------------------------------------------------------
 
 TEST_F(Keyboard, ArrowsMoveOneLaneAndStopAtTheEdges)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ Names effect(const char* file, int64_t at, bool suono = true)
 }
 
 const Lit kIdle{"Im_GameOver", "Im_Cruscotto", "Im_Num00"};
+
+Lit plusSuoni(Lit lit)
+{
+    lit.insert("Im_Suoni");
+    return lit;
+}
 const std::vector<E> kTrack{E::Im_Chiave1, E::Im_Pompa2, E::Im_Avv11, E::Im_Avv23, E::Im_Avv32, E::Im_Avv41};
 
 struct LevelChange : ::testing::Test {
@@ -194,6 +202,26 @@ TEST_F(LevelChange, CompletingLevelFiveEndsTheGameWithoutAnOffer)
     EXPECT_TRUE(f.In_Gioco);
     EXPECT_FALSE(f.Attesa_Continua);
     EXPECT_EQ(g.enabledTimers(), Names{"Timer_MusicaAvvio"});
+    EXPECT_TRUE(g.errors.shown.empty());
+}
+
+// With sound off both tunes are opened, which cuts what the channel held, and not
+// played; the game goes on by their timers as with sound on.
+TEST_F(LevelChange, WithSoundOffTheTunesAreOpenedButNotPlayed)
+{
+    g.clickAt(gametest::kSound.x, gametest::kSound.y);
+    ASSERT_FALSE(f.Suono);
+    ridingAt(5, 15);
+    rideTimersOn();
+    g.call(&game::TForm1::Cambia_Livello);
+    EXPECT_EQ(g.audio.take(), effect("LIVELLO", 0, false));
+    EXPECT_EQ(f.MediaPlayer1.openedFile(), "./SOUND/LIVELLO.WAV");
+    g.tl.advanceTo(4500);
+    EXPECT_EQ(g.audio.take(), effect("GAMEOVER", 4500, false));
+    EXPECT_EQ(f.MediaPlayer1.openedFile(), "./SOUND/GAMEOVER.WAV");
+    g.tl.advanceTo(8500);
+    EXPECT_FALSE(f.In_Gioco);
+    EXPECT_EQ(g.lcdLit(), plusSuoni(kIdle));
     EXPECT_TRUE(g.errors.shown.empty());
 }
 
@@ -440,6 +468,91 @@ TEST(LevelChangeFailure, EndOfTheLevelTuneRetriesWithoutRaisingTheLevelAgain)
             EXPECT_EQ(g.lcdLit(), kIdle);
         }
     }
+}
+
+// ---- a whole game ----------------------------------------------------------------
+
+// A whole game played with the keys alone on the virtual clock, the UTC clock running
+// with it: CTRL starts it; at each ride the player speeds up to 3 and, after every
+// tick, steers into a free lane of the front row. Levels 1 to 5 follow one another
+// with their level displays and level tunes, then the game-over tune and the idle
+// picture, with no offer.
+TEST(WholeGame, CtrlToTheEndOfLevelFiveByKeysAlone)
+{
+    GameFixture g;
+    auto& f = g.form();
+    constexpr int64_t kDayMs = 86'400'000;
+    constexpr int64_t kUtcStart = 13LL * 3'600'000 + 17 * 60'000 + 4'321;
+    const auto utcAt = [&](int64_t t) { g.utc.set(0, 0, 0, static_cast<int>((kUtcStart + t) % kDayMs)); };
+    const auto tapUntil = [&](uint16_t key, const std::function<bool()>& done) {
+        for (int n = 0; n < 3 && !done(); ++n)
+            g.tap(key);
+    };
+
+    g.clickAt(kOnOff.x, kOnOff.y);
+    utcAt(0);
+    g.tap(game::vk::Control);
+    std::vector<std::string> levelDisplays;
+    std::string sawScoreAtGameOver;
+    bool sawOffer = false;
+    while (f.In_Gioco && g.tl.now() < 30 * 60'000) {
+        const auto due = g.tl.queue().nextDue();
+        ASSERT_TRUE(due.has_value()) << "the game stalled at " << g.tl.now();
+        utcAt(*due);
+        g.tl.advanceTo(*due);
+        const std::string row = g.row();
+        if (row.substr(1, 2) == "L-" && (levelDisplays.empty() || levelDisplays.back() != row))
+            levelDisplays.push_back(row);
+        if (f.Timer_MusicaFine.Enabled() && sawScoreAtGameOver.empty())
+            sawScoreAtGameOver = row;
+        sawOffer = sawOffer || f.Attesa_Continua;
+        if (!f.Timer_Pista.Enabled())
+            continue;
+        tapUntil(game::vk::Up, [&] { return f.Velocita == 3; });
+        const auto freeLane = [&](int32_t lane) {
+            return !f.Visible(f.Avversari[1][static_cast<size_t>(lane)]);
+        };
+        int32_t target = f.Corsia;
+        for (int32_t lane : {f.Corsia, 2, 1, 3})
+            if (freeLane(lane)) {
+                target = lane;
+                break;
+            }
+        tapUntil(game::vk::Left, [&] { return f.Corsia <= target; });
+        tapUntil(game::vk::Right, [&] { return f.Corsia >= target; });
+        ASSERT_EQ(f.Corsia, target);
+    }
+
+    EXPECT_EQ(levelDisplays, (Names{" L-1|", " L-2|", " L-3|", " L-4|", " L-5|"}));
+    EXPECT_EQ(sawScoreAtGameOver, "1500|00");
+    EXPECT_FALSE(sawOffer);
+    std::set<int64_t> levelTunes;
+    int starts = 0, gameOvers = 0, crashes = 0;
+    int64_t gameOverAt = -1;
+    for (const auto& e : g.audio.events) {
+        if (e.voice != 0 || e.kind != gametest::SoundEvent::Kind::Play)
+            continue;
+        levelTunes.insert(e.source == "./SOUND/LIVELLO.WAV" ? e.at : -1);
+        starts += e.source == "./SOUND/INIZIO.WAV";
+        gameOvers += e.source == "./SOUND/GAMEOVER.WAV";
+        crashes += e.source == "./SOUND/ERRORE.WAV";
+        if (e.source == "./SOUND/GAMEOVER.WAV")
+            gameOverAt = e.at;
+    }
+    EXPECT_EQ(g.tl.now() - gameOverAt, 4000) << "the end comes with the end of the game-over tune";
+    levelTunes.erase(-1);
+    EXPECT_EQ(levelTunes.size(), 5u) << "one level change per level";
+    EXPECT_EQ(starts, 5);
+    EXPECT_EQ(gameOvers, 1);
+    EXPECT_EQ(crashes, 0) << "the player steered round every opponent";
+    EXPECT_FALSE(f.In_Gioco);
+    EXPECT_FALSE(f.Attesa_Continua);
+    EXPECT_EQ(f.Livello, 6);
+    EXPECT_EQ(f.Punteggio, 1500);
+    EXPECT_EQ(g.lcdLit(), kIdle);
+    EXPECT_EQ(g.row(), "    |00");
+    EXPECT_EQ(g.enabledTimers(), Names{});
+    EXPECT_TRUE(g.errors.shown.empty());
 }
 
 } // namespace

@@ -188,20 +188,34 @@ TEST_F(LevelStart, WithoutTheLightsSoundTheStepRepeatsWithItsError)
     EXPECT_FALSE(f.MediaPlayer1.isOpen());
 }
 
-TEST_F(LevelStart, StopsTheLowFuelBlinkingAndShowsAFullGauge)
+// The blink stops before the start tune is opened: a start tune that cannot be
+// opened leaves the gauge full and steady too.
+TEST(LevelStartBlink, StopsTheLowFuelBlinkingAndShowsAFullGauge)
 {
-    f.In_Gioco = true;
-    f.Livello = 3;
-    f.Benzina = 1;
-    f.Show(ElementId::Im_Fuel1);   // caught mid-blink
-    f.Timer_LampeggioBenzina.setEnabled(true);
-    g.call(&game::TForm1::Prepara_Gioco);
-    EXPECT_FALSE(f.Timer_LampeggioBenzina.Enabled());
-    EXPECT_FALSE(f.Visible(ElementId::Im_Fuel1));
-    EXPECT_FALSE(f.Visible(ElementId::Im_Fuel2));
-    EXPECT_TRUE(f.Visible(ElementId::Im_Fuel3));
-    EXPECT_EQ(f.Benzina, 3);
-    EXPECT_EQ(g.enabledTimers(), Names{"Timer_MusicaAvvio"});
+    for (bool tune : {true, false}) {
+        SCOPED_TRACE(tune ? "with the start tune" : "without the start tune");
+        GameFixture g;
+        auto& f = g.form();
+        g.clickAt(kOnOff.x, kOnOff.y);
+        if (!tune)
+            g.folder.remove("INIZIO");
+        f.In_Gioco = true;
+        f.Livello = 3;
+        f.Benzina = 1;
+        f.Show(ElementId::Im_Fuel1);   // caught mid-blink
+        f.Timer_LampeggioBenzina.setEnabled(true);
+        g.call(&game::TForm1::Prepara_Gioco);
+        EXPECT_EQ(g.errors.shown.size(), tune ? 0u : 1u);
+        EXPECT_FALSE(f.Timer_LampeggioBenzina.Enabled());
+        EXPECT_EQ(f.Benzina, 3);
+        EXPECT_EQ(g.enabledTimers(), tune ? Names{"Timer_MusicaAvvio"} : Names{});
+        for (int64_t at : {0, 1000, 2000, 3000}) {
+            g.tl.advanceTo(at);
+            EXPECT_FALSE(f.Visible(ElementId::Im_Fuel1)) << "at " << at;
+            EXPECT_FALSE(f.Visible(ElementId::Im_Fuel2)) << "at " << at;
+            EXPECT_TRUE(f.Visible(ElementId::Im_Fuel3)) << "at " << at;
+        }
+    }
 }
 
 TEST_F(LevelStart, LeavesWhatTheCallerLeftShowing)

@@ -367,9 +367,9 @@ TEST_F(Riding, AnOpponentScoresTheSpeedOfTheTickItLeavesAt)
     EXPECT_EQ(f.Punteggio, 5);
 }
 
-// Reaching the level's target keeps the completed hundreds and changes level; the
-// tick still moves the road, draws the new row and sounds. A second opponent in the
-// same tick scores and changes level again.
+// Each opponent passed puts the score on the row. Reaching the level's target keeps
+// the completed hundreds and changes level; the tick still moves the road, draws the
+// new row and sounds. A second opponent in the same tick scores and changes level again.
 TEST_F(Riding, ReachingTheTargetCutsTheScoreAndChangesLevelAndTheTickGoesOn)
 {
     const struct {
@@ -385,6 +385,9 @@ TEST_F(Riding, ReachingTheTargetCutsTheScoreAndChangesLevelAndTheTickGoesOn)
         {598, 298, 300, 3, "x.x", 600, 304, " 600|00", 2},   // first reaches it, second again
         {596, 296, 300, 3, "x.x", 600, 302, " 600|00", 1},   // only the second reaches it
         {50, 50, 100, 2, "x.x", 54, 54, "  54|00", 0},
+        // Past level 1 the score and the level's points differ: the row shows the score.
+        {1234, 34, 500, 2, "x..", 1236, 36, "1236|00", 0},
+        {105, 5, 200, 3, "x.x", 111, 11, " 111|00", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.punteggio) + " + " + c.front);

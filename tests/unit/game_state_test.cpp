@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using face::ElementId;
@@ -179,6 +184,58 @@ TEST(EstraiNumero, UpperHalfOfTheProductAtTheEndOfTheDay)
     for (const auto& [n, r] : cases)
         EXPECT_EQ(g.form().Estrai_Numero(n), r) << "n = " << n;
     EXPECT_EQ(g.form().Seme, 3106359292u);
+}
+
+// The machine's own clock: a draw seeds from the UTC time of day to the millisecond.
+// The time zone is set far from UTC (5 h 45 min ahead), so a draw from local time
+// would fall outside the readings taken around it, and so would one from whole
+// seconds at nearly every draw.
+TEST(EstraiNumero, TheSystemClockSeedsFromUtcToTheMillisecond)
+{
+    struct ZoneAhead {
+        std::optional<std::string> saved;
+        ZoneAhead()
+        {
+            if (const char* tz = std::getenv("TZ"))
+                saved = tz;
+            setenv("TZ", "XYZ-05:45", 1);
+            tzset();
+        }
+        ~ZoneAhead()
+        {
+            if (saved)
+                setenv("TZ", saved->c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+        }
+    } zone;
+    const auto utcMsOfDay = [] {
+        using namespace std::chrono;
+        const int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        return ms % 86'400'000;
+    };
+
+    platform::VirtualTimeline tl;
+    platform::SilentAudioOutput audio;
+    platform::SystemUtcClock utc;
+    gametest::RecordingErrors errors;
+    game::TForm1 form(game::Platform{tl.queue(), audio, utc, errors, nullptr});
+    for (int draw = 0; draw < 8; ++draw) {
+        SCOPED_TRACE(draw);
+        const int64_t before = utcMsOfDay();
+        form.Estrai_Numero(36);
+        const int64_t after = utcMsOfDay();
+        std::optional<int64_t> reading;
+        for (int64_t ms = before; reading == std::nullopt; ms = (ms + 1) % 86'400'000) {
+            if (static_cast<uint32_t>(ms) * 134775813u + 1u == form.Seme)
+                reading = ms;
+            if (ms == after)
+                break;
+        }
+        EXPECT_TRUE(reading.has_value()) << "no reading between " << before << " and " << after << " ms";
+        std::this_thread::sleep_for(std::chrono::milliseconds(7));
+    }
 }
 
 // ---- Azzera_LCD and Azzera_Timer ---------------------------------------------------

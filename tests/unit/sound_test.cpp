@@ -590,3 +590,44 @@ TEST(SoundAssets, EachFileIsPlainPcmAndEndsBeforeItsTimer)
 }
 
 } // namespace
+
+namespace {
+
+// A rewinding voice stopped part-way, or played again part-way, goes on from where it
+// was; only a play that finds it at the end starts it over. The tick channel, stopped
+// and played again mid-sound, does the same.
+TEST(AudioMixer, AutoRewindRewindsOnlyAtTheEndOfTheSound)
+{
+    AudioMixer mixer;
+    auto voice = mixer.createVoice();
+    voice->load(mixClip({1, 2, 3, 4}));
+    voice->play(true);
+    EXPECT_EQ(pull(mixer, 1), (Samples{1}));
+    voice->stop();
+    EXPECT_EQ(pull(mixer, 1), (Samples{0}));
+    voice->play(true);
+    EXPECT_EQ(pull(mixer, 2), (Samples{2, 3})) << "stopped part-way: on from there";
+    voice->play(true);
+    EXPECT_EQ(pull(mixer, 2), (Samples{4, 0})) << "playing: on to the end";
+    voice->play(true);
+    EXPECT_EQ(pull(mixer, 2), (Samples{1, 2})) << "at the end: from the start";
+
+    TempDir dir;
+    WavContent wav;
+    wav.sampleRate = platform::kMixSampleRate;
+    wav.channels = platform::kMixChannels;
+    wav.samples = {10, -10, 20, -20, 30, -30};
+    AudioMixer channelMixer;
+    SoundChannel tick(channelMixer, true);
+    tick.FileName = writeWav(dir.file("T.WAV"), wav);
+    tick.Open();
+    tick.Play();
+    EXPECT_EQ(pull(channelMixer, 1), (Samples{10}));
+    tick.Stop();
+    tick.Play();
+    EXPECT_EQ(pull(channelMixer, 3), (Samples{20, 30, 0}));
+    tick.Play();
+    EXPECT_EQ(pull(channelMixer, 1), (Samples{10}));
+}
+
+} // namespace

@@ -133,6 +133,41 @@ TEST_F(TimerTest, HandlerThatStopsItsOwnTimerTicksOnceAndCanStartTheNext)
     EXPECT_EQ(take(), (Log{"a@100", "b@350", "b@600", "b@850"}));
 }
 
+// The next tick of a periodic timer is counted before its handler runs, so what the
+// handler does to its own timer at its first tick decides the ticks that follow.
+TEST_F(TimerTest, APeriodicHandlerThatChangesItsOwnTimerGetsWhatItSet)
+{
+    const struct {
+        const char* change;
+        void (*act)(CountdownTimer&);
+        Log ticks;
+    } cases[] = {
+        {"nothing", [](CountdownTimer&) {}, {"t@100", "t@200", "t@300", "t@400"}},
+        {"new interval", [](CountdownTimer& t) { t.setInterval(150); }, {"t@100", "t@250", "t@400"}},
+        {"the interval it holds", [](CountdownTimer& t) { t.setInterval(100); }, {"t@100", "t@200", "t@300", "t@400"}},
+        {"stop and start", [](CountdownTimer& t) {
+             t.setEnabled(false);
+             t.setEnabled(true);
+         },
+         {"t@100", "t@200", "t@300", "t@400"}},
+        {"stop", [](CountdownTimer& t) { t.setEnabled(false); }, {"t@100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        VirtualTimeline timeline;
+        Log ticks;
+        CountdownTimer t(timeline.queue(), "t", false, 100);
+        t.setOnTimer([&] {
+            ticks.push_back("t@" + std::to_string(timeline.now()));
+            if (ticks.size() == 1)
+                c.act(t);
+        });
+        t.setEnabled(true);
+        timeline.advance(400);
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
 TEST_F(TimerTest, StoppedTimerDeliversNoFurtherTick)
 {
     CountdownTimer a(tl.queue(), "a", true, 100), b(tl.queue(), "b", true, 100);
