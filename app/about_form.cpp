@@ -56,8 +56,10 @@ void BevelFrame::paintEvent(QPaintEvent*)
     painter.fillRect(1, bottom, right, 1, system.color(QPalette::Dark));
 }
 
+// A dialog-type window: with the main window as its parent it is transient for it
+// and has no taskbar entry of its own.
 AboutForm::AboutForm()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("AboutForm"));

@@ -18,8 +18,13 @@
 
 int main(int argc, char* argv[])
 {
+    // Every size is in pixels: the desktop's font setting (Xft.dpi, QT_FONT_DPI) must not
+    // scale the windows, and a display scale is taken in whole steps only (a 1.5 setting
+    // gives the designed pixels, 2 a crisp double face; QT_SCALE_FACTOR=2 asks for one).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dunaclivo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("Dunaclivo"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/Icon16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/pictures/Icon32.png"), QSize(32, 32));
@@ -41,6 +46,10 @@ int main(int argc, char* argv[])
     DesktopShellOpener shell;
     SplashForm splashForm(shell, [&window] { window.placeForPlay(); });
     AboutForm aboutForm;
+    // The splash and about windows belong to the main window (transient for it), so the
+    // desktop lists the program once. Both are destroyed before it.
+    for (QWidget* owned : {static_cast<QWidget*>(&splashForm), static_cast<QWidget*>(&aboutForm)})
+        owned->setParent(&window, owned->windowFlags());
     splashForm.setAboutForm(&aboutForm);
     window.setSplash(&splashForm);
     window.setPopupMenu(splashForm.PM_Menu, splashForm.shortcutActions());

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -163,6 +164,18 @@ void MainWindow::setPopupMenu(QMenu* menu, const QList<QAction*>& shortcutAction
 {
     menu_ = menu;
     addActions(shortcutActions);
+    // The open menu takes the mouse: a left release during it never comes here.
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::endLostHold);
+}
+
+void MainWindow::endLostHold()
+{
+    if (!mouse_ || !mouse_->holder())
+        return;
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    mouse_->endLostHold(at.x(), at.y());
+    requested_ = pos();
+    updateCursor(at);
 }
 
 void MainWindow::repaintElement(ElementId id) { update(rectOf(id)); }
@@ -283,6 +296,9 @@ void MainWindow::mouseMoveEvent(QMouseEvent* e)
 {
     if (!form_)
         return;
+    // A hold without the left button down lost its release somewhere.
+    if (mouse_->holder() && !e->buttons().testFlag(Qt::LeftButton))
+        endLostHold();
     const bool dragging = mouse_->holder().has_value();
     const QPoint at = dragging ? facePoint(e->globalPosition()) : e->position().toPoint();
     if (!dragging)
@@ -430,6 +446,8 @@ void MainWindow::showSplash()
     if (!splash_)
         return;
     splash_->show();
+    // Hand it the keyboard also where no window manager does.
+    splash_->activateWindow();
     // An error raised during creation (a missing sound file) is already on screen: keep
     // it above the splash so it can be read.
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -448,4 +466,10 @@ void MainWindow::placeForPlay()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int displayWidth = screen ? screen->geometry().width() : 0;
     setLeft(playLeft(displayWidth, frameGeometry().width()));
+    // Once the splash has gone, this window takes the keyboard, also where no window
+    // manager hands it over.
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
 }

@@ -33,7 +33,8 @@ public:
     void setPopupMenu(QMenu* menu, const QList<QAction*>& shortcutActions);
     void setSplash(QWidget* splash) { splash_ = splash; }
 
-    // Centres the window horizontally on the primary display, top edge unchanged.
+    // Centres the window horizontally on the primary display, top edge unchanged, and
+    // makes it the active window once the splash has gone.
     void placeForPlay();
     // d = (display width - outer width) / 2 in floating point, truncated toward zero.
     static int playLeft(int displayWidth, int outerWidth);
@@ -68,6 +69,7 @@ private:
     QPoint facePoint(const QPointF& globalPos) const;
     void updateCursor(const QPoint& facePos);
     void repaintElement(face::ElementId id);
+    void endLostHold();
     void deliverRelease(int qtKey, Qt::KeyboardModifiers modifiers);
     void startCtrlRepeat(Qt::KeyboardModifiers modifiers);
     void ctrlRepeatTick();

@@ -4,6 +4,7 @@
 #include "app/shell_open.h"
 #include "app/version.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -81,8 +82,10 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// A dialog-type window: with the main window as its parent it is transient for it
+// and has no taskbar entry of its own.
 SplashForm::SplashForm(ShellOpener& shell, std::function<void()> placeMainWindowForPlay)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::MSWindowsFixedSizeDialogHint),
       m_shell(shell), m_placeMainWindowForPlay(std::move(placeMainWindowForPlay))
 {
@@ -275,10 +278,18 @@ void SplashForm::checkCentring(bool final)
 
 void SplashForm::Puls_PlayClick()
 {
-    if (m_placeMainWindowForPlay)
+    close();   // the close event does what PLAY does
+}
+
+void SplashForm::closeEvent(QCloseEvent* event)
+{
+    // However the splash goes (PLAY, or the desktop's close: Alt+F4, a close button a
+    // window manager adds anyway), the main window comes into view; otherwise it would
+    // stay off screen for the rest of the run. The splash is hidden, not destroyed.
+    if (isVisible() && m_placeMainWindowForPlay)
         m_placeMainWindowForPlay();
     m_centring = false;
-    close();   // not the main window: hidden, not destroyed
+    event->accept();
 }
 
 void SplashForm::La_EmailClick()

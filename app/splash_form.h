@@ -92,6 +92,7 @@ public slots:
 
 protected:
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createElements();

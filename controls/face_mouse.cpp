@@ -63,16 +63,11 @@ void FaceMouse::click(ElementId target)
 
 void FaceMouse::press(MouseButton button, int x, int y, ShiftState shift, bool doubleClick)
 {
-    if (button == MouseButton::Left && holder_) {
-        // The left button went down again while still held: its release never came
-        // (the window manager took it over a system move, or another window took the
-        // mouse). End that hold as a release outside would, without a click, so a
-        // case button's picture comes back and this press goes where it lands.
-        const ElementId stale = *holder_;
-        holder_.reset();
-        clicked_ = false;
-        up(stale, MouseButton::Left, ShiftState{}, x, y);
-    }
+    // The left button went down again while still held: its release never came (the
+    // window manager took it over a system move, or another window took the mouse).
+    // That hold ends first, so this press goes where it lands.
+    if (button == MouseButton::Left)
+        endLostHold(x, y);
     const auto target = holder_ ? holder_ : form_.Elements.hitTest(x, y);
     if (!target)
         return;
@@ -85,6 +80,18 @@ void FaceMouse::press(MouseButton button, int x, int y, ShiftState shift, bool d
         }
     }
     down(*target, button, shift, x, y);
+}
+
+void FaceMouse::endLostHold(int x, int y)
+{
+    // As a release outside would end it, without a click: a case button's picture
+    // comes back.
+    if (!holder_)
+        return;
+    const ElementId stale = *holder_;
+    holder_.reset();
+    clicked_ = false;
+    up(stale, MouseButton::Left, ShiftState{}, x, y);
 }
 
 void FaceMouse::move(int x, int y, ShiftState shift)

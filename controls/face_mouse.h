@@ -33,6 +33,10 @@ public:
     // Returns the element that received the release (nothing over a bare window).
     std::optional<ElementId> release(MouseButton button, int x, int y, ShiftState shift);
 
+    // Ends the hold whose left release will not come (a menu took the mouse, or the
+    // button is found up): the holder gets its mouse-up, without a click.
+    void endLostHold(int x, int y);
+
     // The element holding the mouse, if any.
     std::optional<ElementId> holder() const { return holder_; }
 

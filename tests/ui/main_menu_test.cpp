@@ -111,6 +111,39 @@ private slots:
         QCOMPARE(splash->PM_Menu->pos(), window->mapToGlobal(at));
     }
 
+    // A left drag whose release never comes back (the menu took the mouse, or the
+    // button went up elsewhere) ends there: the next plain move shows the cursor of
+    // the element under the pointer and moves no window.
+    void lostLeftReleaseEndsTheDrag_data()
+    {
+        QTest::addColumn<bool>("throughMenu");
+        QTest::newRow("right click opens the menu") << true;
+        QTest::newRow("release lost elsewhere") << false;
+    }
+    void lostLeftReleaseEndsTheDrag()
+    {
+        QFETCH(bool, throughMenu);
+        const QPoint start = window->pos();
+        const QPoint onCase(40, 650);
+        mouse(QEvent::MouseButtonPress, onCase, Qt::LeftButton, Qt::LeftButton);
+        if (throughMenu) {
+            mouse(QEvent::MouseButtonPress, onCase, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+            mouse(QEvent::MouseButtonRelease, onCase, Qt::RightButton, Qt::LeftButton);
+            QTRY_VERIFY(splash->PM_Menu->isVisible());
+            splash->PM_Menu->hide();
+        }
+        mouse(QEvent::MouseMove, centre(E::Im_OnOff), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(window->pos(), start);
+        QCOMPARE(window->cursor().shape(), Qt::PointingHandCursor);
+        // A new drag starts afresh from where the window is.
+        mouse(QEvent::MouseButtonPress, onCase, Qt::LeftButton, Qt::LeftButton);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(onCase), window->mapToGlobal(QPointF(onCase + QPoint(7, 5))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &drag);
+        QCOMPARE(window->pos(), start + QPoint(7, 5));
+        mouse(QEvent::MouseButtonRelease, onCase, Qt::LeftButton, Qt::NoButton);
+    }
+
     void rightReleaseGivesTheButtonItsPictureBackFirst()
     {
         // The left button holds ON/OFF down; a right release over it restores it.
