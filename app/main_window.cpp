@@ -199,8 +199,10 @@ void MainWindow::paintEvent(QPaintEvent* e)
         const QPixmap& pm = pictures_.of(*picture);
         if (pm.isNull())
             continue;
-        // Photographs may be smoothed when the display scales; segments stay crisp.
-        const bool photo = face::element(*picture).picture != PictureKind::TwoColour;
+        // When the display scales, only the photographed case and buttons are smoothed;
+        // the scenery's pixel art and the segments are scaled by whole pixels, keeping
+        // their colours and edges.
+        const bool photo = face::element(*picture).picture == PictureKind::Jpeg;
         p.setRenderHint(QPainter::SmoothPixmapTransform, photo);
         const QRect part = r.intersected(dirty);
         p.drawPixmap(part, pm, part.translated(-r.topLeft()));

@@ -1,0 +1,95 @@
+// The face at a display scale of 2 (QT_SCALE_FACTOR=2) on a real X server: a screenshot
+// of the scenery shows each pixel of its picture as a 2 x 2 block of the same colour,
+// so the pixel art keeps its palette instead of being smoothed into blends.
+#include "app/face_pictures.h"
+#include "app/main_window.h"
+#include "game/form1.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/timers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+using E = face::ElementId;
+
+namespace {
+
+struct Recorder : platform::ErrorDisplay {
+    std::vector<std::string> shown;
+    void showError(const std::string& text) override { shown.push_back(text); }
+};
+
+QSet<QRgb> colours(const QImage& image)
+{
+    QSet<QRgb> set;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            set.insert(image.pixel(x, y) | 0xff000000u);
+    return set;
+}
+
+} // namespace
+
+class ScalingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sceneryKeepsItsPixelsAtTwice()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X11 platform (run through xvfb.sh)");
+        QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
+        platform::VirtualTimeline timeline;
+        platform::SilentAudioOutput audio;
+        platform::FixedUtcClock utc;
+        Recorder errors;
+        MainWindow window;
+        game::TForm1 form(game::Platform{timeline.queue(), audio, utc, errors, &window});
+        window.attach(form);
+        form.entry([&] { form.FormCreate(); });
+        window.move(0, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.devicePixelRatio(), 2.0);
+        QTest::qWait(200);
+
+        FacePictures pictures;
+        const QImage source = pictures.of(E::Im_Principale2).toImage().convertToFormat(QImage::Format_RGB32);
+        const auto& r = face::element(E::Im_Principale2).rect;
+        QCOMPARE(source.size(), QSize(r.width, r.height));
+        const QPoint at = window.mapToGlobal(QPoint(r.left, r.top));
+        const QImage shot = window.screen()
+                                ->grabWindow(0, at.x(), at.y(), r.width, r.height)
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), QSize(2 * r.width, 2 * r.height));
+
+        const QSet<QRgb> want = colours(source), got = colours(shot);
+        qInfo("scenery colours: %lld in the picture, %lld on screen at scale 2", qlonglong(want.size()),
+              qlonglong(got.size()));
+        QCOMPARE(got.size(), want.size());
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != source.pixel(x / 2, y / 2))
+                    QFAIL(qPrintable(QStringLiteral("screen pixel %1,%2 is %3, the picture's %4,%5 is %6")
+                                         .arg(x).arg(y).arg(shot.pixel(x, y), 0, 16)
+                                         .arg(x / 2).arg(y / 2).arg(source.pixel(x / 2, y / 2), 0, 16)));
+        QVERIFY(errors.shown.empty());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    ScalingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "scaling_test.moc"
