@@ -480,8 +480,8 @@ std::string describe(const SoakReport& r)
 {
     std::ostringstream out;
     out << "game-hours covered: " << static_cast<double>(r.virtualMs) / kHourMs << "\n"
-        << "input events: " << r.inputs << "\n"
-        << "tick instants: " << r.instants << "\n"
+        << "events: " << r.inputs + r.instants << " (input events " << r.inputs << ", tick instants "
+        << r.instants << ")\n"
         << "invariant checks: " << r.checks << "\n"
         << "program runs: " << r.runs << "\n"
         << "games started: " << r.gamesStarted << ", levels completed: " << r.levelsCompleted
