@@ -10,7 +10,8 @@ PACKAGES=(build-essential cmake pkg-config
           qt6-base-dev qt6-multimedia-dev libgl-dev libsndfile1-dev
           libgtest-dev fonts-liberation fonts-dejavu-core
           xvfb xauth xdotool x11-utils libx11-dev
-          desktop-file-utils appstream dpkg-dev fakeroot file binutils-mingw-w64-x86-64)
+          desktop-file-utils appstream dpkg-dev fakeroot file binutils-mingw-w64-x86-64
+          pipewire wireplumber pipewire-pulse pulseaudio-utils dbus-daemon)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -6,7 +6,9 @@
 #       Starts the launcher. Passes when the main window and the splash come up, no
 #       error box shows (the sounds were found), the program runs in DATADIR, its
 #       window class is the desktop entry's StartupWMClass, and F2 / F3 open
-#       DATADIR's readme.txt and whatsnew.txt.
+#       DATADIR's readme.txt and whatsnew.txt. With PipeWire installed, the test starts
+#       its own sound server first and checks that starting a game plays the start
+#       tune through it.
 #   run_installed.sh --bare PROGRAM
 #       Starts the program file itself, without the launcher: it cannot find its
 #       sounds there, so the error box must show. This proves the error-box check
@@ -14,9 +16,11 @@
 set -euo pipefail
 
 WORK=$(mktemp -d)
+SOUND_PIDS=()
 cleanup() {
-  [[ -n "${GAME_PID:-}" ]] && kill "$GAME_PID" 2>/dev/null || true
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
+  local pid
+  for pid in ${GAME_PID:-} "${SOUND_PIDS[@]}" ${XVFB_PID:-}; do kill "$pid" 2>/dev/null || true; done
+  for pid in ${GAME_PID:-} "${SOUND_PIDS[@]}" ${XVFB_PID:-}; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -76,6 +80,49 @@ if $bare; then
   exit 0
 fi
 
+# A sound server of the test's own, in a private runtime folder with its own session
+# bus (WirePlumber needs one): PipeWire with its PulseAudio service, which offers a
+# null sink when there is no sound card.
+start_sound_server() {
+  export XDG_RUNTIME_DIR=$WORK/run$1
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+  dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$WORK/dbus.log" 2>&1 & SOUND_PIDS+=($!)
+  for _ in $(seq 50); do [[ -S "$XDG_RUNTIME_DIR/bus" ]] && break; sleep 0.1; done
+  pipewire >"$WORK/pipewire.log" 2>&1 & SOUND_PIDS+=($!)
+  for _ in $(seq 50); do [[ -S "$XDG_RUNTIME_DIR/pipewire-0" ]] && break; sleep 0.1; done
+  wireplumber >"$WORK/wireplumber.log" 2>&1 & SOUND_PIDS+=($!)
+  pipewire-pulse >"$WORK/pipewire-pulse.log" 2>&1 & SOUND_PIDS+=($!)
+  for _ in $(seq 100); do
+    [[ -n "$(pactl list short sinks 2>/dev/null)" ]] && break
+    sleep 0.1
+  done
+  # It counts as started once it plays a sound of its own to the end.
+  sound_server_plays
+}
+sound_server_plays() { timeout 10 paplay "$DATADIR/SOUND/SERVIZ1.WAV" 2>"$WORK/paplay.log"; }
+stop_sound_server() {
+  local pid
+  for pid in "${SOUND_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${SOUND_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  SOUND_PIDS=()
+}
+sound=false
+if command -v pipewire >/dev/null && command -v wireplumber >/dev/null &&
+   command -v pipewire-pulse >/dev/null && command -v paplay >/dev/null &&
+   command -v dbus-daemon >/dev/null; then
+  unset PULSE_SERVER
+  # A busy machine sometimes brings PipeWire up unable to play; start it afresh then.
+  for attempt in 1 2 3; do
+    start_sound_server "$attempt" && { sound=true; break; }
+    echo "note: the test's PipeWire did not play (start $attempt): $(cat "$WORK/paplay.log")"
+    stop_sound_server
+  done
+  $sound || echo "SKIP (sound): the test's PipeWire did not play in 3 starts: $(cat "$WORK/paplay.log")"
+else
+  echo "SKIP (sound): no PipeWire here (packages pipewire, wireplumber, pipewire-pulse, pulseaudio-utils, dbus-daemon)"
+fi
+
 "$LAUNCHER" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 MAIN=$(wait_window "Dunaclivo 2.00") || fail "main window never showed"
@@ -115,3 +162,29 @@ expected=$(printf 'file://%s/readme.txt\nfile://%s/whatsnew.txt' "$DATADIR" "$DA
   fail "F2/F3 opened '$(cat "$WORK/opened" 2>/dev/null | tr '\n' ' ')', expected the data folder's documents"
 [[ -f "$DATADIR/readme.txt" && -f "$DATADIR/whatsnew.txt" ]] || fail "documents missing from $DATADIR"
 echo "ok: F2 and F3 open $DATADIR/readme.txt and whatsnew.txt"
+
+if $sound; then
+  # The game's stream, if any: "yes" while it is corked (silent), "no" while it plays.
+  stream_corked() {
+    pactl list sink-inputs 2>/dev/null | awk -v pid="$GAME_PID" '
+      /^Sink Input #/ { corked = "" }
+      /Corked:/ { corked = $2 }
+      /application.process.id = / { gsub(/"/, "", $3); if ($3 == pid) state = corked }
+      END { print state }'
+  }
+  [[ "$(stream_corked)" != "no" ]] || fail "the game plays a sound before a game starts"
+  # ON/OFF (195,475 34x38 on the face), then CTRL starts a game: the start tune, the
+  # start lights, then the traffic ticks, all from the data folder's SOUND/.
+  read -r mx my < <(position "$MAIN")
+  xdotool mousemove $((mx + 212)) $((my + 494)) click 1
+  sleep 0.3
+  xdotool windowfocus --sync "$MAIN" key Control_L
+  t0=$SECONDS
+  until [[ "$(stream_corked)" == "no" ]] || ((SECONDS - t0 >= 12)); do sleep 0.1; done
+  if [[ "$(stream_corked)" != "no" ]]; then
+    sound_server_plays ||
+      { echo "SKIP (sound): the test's sound server stopped playing: $(cat "$WORK/paplay.log")"; exit 0; }
+    fail "no sound from the game in the 12 s after starting a game (its stream: '$(stream_corked)')"
+  fi
+  echo "ok: the game's sounds play through the sound server ($((SECONDS - t0)) s after CTRL)"
+fi
