@@ -120,6 +120,22 @@ private slots:
                 for (int x = 0; x < img.width(); ++x)
                     opaqueBlack += qAlpha(img.pixel(x, y)) == 255 && qGray(img.pixel(x, y)) < 40;
             QVERIFY2(opaqueBlack > img.width() * img.height() / 8, "the rider is drawn in black");
+            // A small window icon of the old kind: hard-edged transparency and the 16
+            // standard colours only.
+            const QSet<QRgb> sixteen{qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),
+                                     qRgb(128, 128, 0),   qRgb(0, 0, 128),     qRgb(128, 0, 128),
+                                     qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(128, 128, 128),
+                                     qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(255, 255, 0),
+                                     qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),
+                                     qRgb(255, 255, 255)};
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb c = img.pixel(x, y);
+                    QVERIFY2(qAlpha(c) == 0 || qAlpha(c) == 255, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+                    if (qAlpha(c) == 255)
+                        QVERIFY2(sixteen.contains(c | 0xff000000u),
+                                 qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(c, 0, 16)));
+                }
         }
     }
 
