@@ -6,6 +6,8 @@
 # Runs after ./setup.sh test, which installs the build tools and builds $BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/lib.sh
+need_packages cmake dpkg-dev fakeroot file desktop-file-utils appstream xvfb xauth xdotool x11-utils
 BUILD=${BUILD_DIR:-build}
 ID=io.github.dunaclivo.Dunaclivo
 SUDO=""
