@@ -28,6 +28,11 @@ for size in 16 32 48 64 128 256; do
   [[ -f $icon ]] || fail "icon ${size}x${size} missing"
   file -b "$icon" | grep -q "PNG image data, $size x $size," || fail "$icon is not a $size px PNG: $(file -b "$icon")"
 done
+# The menu's icon at 16 and 32 px is the window icon itself.
+for size in 16 32; do
+  cmp -s "$PREFIX/share/icons/hicolor/${size}x${size}/apps/$ID.png" "$HERE/../../assets/pictures/Icon$size.png" ||
+    fail "the installed ${size} px icon differs from the window icon assets/pictures/Icon$size.png"
+done
 echo "ok: $(find "$PREFIX" -type f | wc -l) files installed where they belong under $PREFIX"
 
 bash "$HERE/run_installed.sh" "$PREFIX/bin/dunaclivo" "$PREFIX/share/dunaclivo" \
