@@ -54,8 +54,6 @@ int main(int argc, char* argv[])
     window.setSplash(&splashForm);
     window.setPopupMenu(splashForm.PM_Menu, splashForm.shortcutActions());
 
-    window.move(-480, 0);
-    window.show();
-    window.activateWindow();
+    window.start();
     return application.exec();
 }

@@ -240,6 +240,10 @@ bool MainWindow::event(QEvent* e)
 
 QPoint MainWindow::facePoint(const QPointF& globalPos) const
 {
+    // On Wayland the compositor moves the window and clients know no screen positions:
+    // the pointer's place in the window is all there is.
+    if (onWayland())
+        return mapFromGlobal(globalPos).toPoint();
     // Client coordinates from the pointer's screen position and the position this
     // window last asked for, so a drag stays exact while the window manager is still
     // catching up with earlier moves.
@@ -463,11 +467,27 @@ int MainWindow::playLeft(int displayWidth, int outerWidth)
     return static_cast<int>(std::trunc(d));
 }
 
+void MainWindow::start()
+{
+    if (onWayland()) {
+        // Clients cannot place windows there, so none can wait off screen: the window
+        // stays unshown until PLAY, and its first activation's work (the splash) runs now.
+        if (form_)
+            form_->entry([this] { form_->FormActivate(); });
+        return;
+    }
+    move(-480, 0);
+    show();
+    activateWindow();
+}
+
 void MainWindow::placeForPlay()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int displayWidth = screen ? screen->geometry().width() : 0;
     setLeft(playLeft(displayWidth, frameGeometry().width()));
+    if (!isVisible())
+        show();   // it waited unshown (Wayland)
     // Once the splash has gone, this window takes the keyboard, also where no window
     // manager hands it over.
     QTimer::singleShot(0, this, [this] {

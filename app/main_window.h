@@ -33,6 +33,9 @@ public:
     void setPopupMenu(QMenu* menu, const QList<QAction*>& shortcutActions);
     void setSplash(QWidget* splash) { splash_ = splash; }
 
+    // Brings the program up: the window shown off screen at -480, 0, where its first
+    // activation shows the splash; on Wayland it stays unshown until PLAY instead.
+    void start();
     // Centres the window horizontally on the primary display, top edge unchanged, and
     // makes it the active window once the splash has gone.
     void placeForPlay();
