@@ -99,6 +99,7 @@ AboutForm::AboutForm()
 
     Im_Foto = new QLabel(this);
     Im_Foto->setObjectName(QStringLiteral("Im_Foto"));
+    Im_Foto->setAccessibleName(QStringLiteral("Photograph of the author"));
     Im_Foto->setGeometry(8, 8, 252, 200);
     Im_Foto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QPixmap photo(QStringLiteral(":/pictures/Im_Foto.jpg"));

@@ -3,6 +3,7 @@
 // window shown off screen at -480, 0, whose first activation brings up the splash.
 
 #include "app/about_form.h"
+#include "app/accessibility.h"
 #include "app/audio_output.h"
 #include "app/error_box.h"
 #include "app/main_window.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     // gives the designed pixels, 2 a crisp double face; QT_SCALE_FACTOR=2 asks for one).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     QApplication application(argc, argv);
+    installAccessibility();
     QApplication::setApplicationName(QStringLiteral("Dunaclivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("Dunaclivo"));
     QIcon icon;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -348,6 +349,10 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
         break;
     }
 
+    // The desktop's keys for the context menu open the popup menu, as a right click does.
+    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier))
+        openMenuFromKeyboard();
+
     const uint16_t key = virtualKey(e->key());
     if (key == game::vk::Control) {
         if (e->isAutoRepeat())
@@ -418,6 +423,21 @@ void MainWindow::focusOutEvent(QFocusEvent* e)
 {
     keyboardLost();
     QWidget::focusOutEvent(e);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* e)
+{
+    // Right clicks open the menu at their release; only the keyboard's request is taken here.
+    if (e->reason() == QContextMenuEvent::Keyboard)
+        openMenuFromKeyboard();
+}
+
+void MainWindow::openMenuFromKeyboard()
+{
+    if (!menu_ || menu_->isVisible())
+        return;
+    lastMenuPos_ = mapToGlobal(rect().center());
+    menu_->popup(lastMenuPos_);
 }
 
 void MainWindow::moveEvent(QMoveEvent* e)

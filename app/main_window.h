@@ -65,6 +65,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -73,6 +74,7 @@ private:
     void updateCursor(const QPoint& facePos);
     void repaintElement(face::ElementId id);
     void endLostHold();
+    void openMenuFromKeyboard();
     void deliverRelease(int qtKey, Qt::KeyboardModifiers modifiers);
     void startCtrlRepeat(Qt::KeyboardModifiers modifiers);
     void ctrlRepeatTick();

@@ -110,6 +110,7 @@ void SplashForm::createElements()
     const QPixmap miniature(QStringLiteral(":/pictures/Im_Piccina.jpg"));
     if (!miniature.isNull())
         Im_Piccina->setPixmap(miniature);
+    Im_Piccina->setAccessibleName(QStringLiteral("The hand-held, in miniature"));
 
     auto label = [this](auto* made, const char* name, int top, const QString& text, bool bold,
                         const QColor& colour) {

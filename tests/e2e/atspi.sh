@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The real program's accessibility tree through AT-SPI, under Xvfb (no window manager)
+# on a private session bus: atspi_walk.py checks roles, names and actions as a screen
+# reader finds them, and presses PLAY through it.
+#   atspi.sh <play folder>
+set -uo pipefail
+PLAY_DIR=$(cd "$1" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+[[ -x /usr/libexec/at-spi-bus-launcher ]] || { echo "SKIP: at-spi2-core is not installed"; exit 77; }
+command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: pyatspi is not installed"; exit 77; }
+
+if [[ -z "${DUNACLIVO_IN_SESSION:-}" ]]; then
+  DUNACLIVO_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'fd limit' >&2)
+fi
+
+WORK=$(mktemp -d)
+cleanup() {
+  [[ -n "${GAME_PID:-}" ]] && kill "$GAME_PID" 2>/dev/null
+  [[ -n "${BUS_PID:-}" ]] && kill "$BUS_PID" 2>/dev/null
+  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
+[[ -s "$WORK/display" ]] || { echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"; exit 77; }
+export DISPLAY=:$(cat "$WORK/display")
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/bus.log" 2>&1 &
+BUS_PID=$!
+sleep 1
+
+cd "$PLAY_DIR"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb ./dunaclivo >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+/usr/bin/python3 "$HERE/atspi_walk.py"
+status=$?
+[[ $status -ne 0 ]] && sed 's/^/  game: /' "$WORK/game.log"
+exit $status

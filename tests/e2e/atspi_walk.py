@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""Walks the running program's accessibility tree through AT-SPI, as a screen reader does,
+checks what it finds, and presses PLAY through it. Prints each check; exits 1 on a failure."""
+import sys
+import time
+
+import pyatspi
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def application():
+    for _ in range(100):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "Dunaclivo":
+                return app
+        time.sleep(0.1)
+    return None
+
+
+def descendants(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def actions(node):
+    try:
+        a = node.queryAction()
+    except NotImplementedError:
+        return {}
+    return {a.getName(i).lower(): i for i in range(a.nActions)}
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+app = application()
+if app is None:
+    print("FAIL: the program never showed up on the accessibility bus")
+    sys.exit(1)
+
+windows = {app.getChildAtIndex(i).name: app.getChildAtIndex(i) for i in range(app.childCount)}
+main = windows.get("Dunaclivo 2.00")
+splash = windows.get("About Dunax...")
+check(main is not None and main.getRoleName() == "frame",
+      "main window is a frame (%s)" % (main.getRoleName() if main else "missing"))
+check(splash is not None and splash.getRoleName() == "dialog",
+      "splash is a dialog (%s)" % (splash.getRoleName() if splash else "missing"))
+if main is None or splash is None:
+    sys.exit(1)
+
+buttons = {n.name: n for n in descendants(main) if n.getRoleName() == "push button"}
+for name in ["ON/OFF", "SOUND", "ACL", "START", "ACC (up)", "LEFT", "RIGHT", "BRAKE (down)"]:
+    check(name in buttons and "press" in actions(buttons[name]), "case button %s can be pressed" % name)
+
+in_splash = list(descendants(splash))
+links = [n for n in in_splash if n.getRoleName() == "link"]
+check(sorted(n.name for n in links) == ["http://quarzolo.example.org/", "quarzolo@example.org"],
+      "splash links: %s" % [n.name for n in links])
+check(all("press" in actions(n) for n in links), "the links can be pressed")
+images = [n for n in in_splash if n.getRoleName() in ("image", "icon")]
+check(len(images) == 1 and images[0].name != "", "the splash picture is named (%s)" % [n.name for n in images])
+
+play = next((n for n in in_splash if n.getRoleName() == "push button" and "PLAY" in n.name), None)
+check(play is not None and "press" in actions(play), "PLAY can be pressed")
+if play is not None:
+    play.queryAction().doAction(actions(play)["press"])
+    for _ in range(50):
+        if extents(main)[:2] == (279, 0):
+            break
+        time.sleep(0.1)
+    check(extents(main)[:2] == (279, 0), "PLAY pressed through AT-SPI brings the main window to 279,0 (%s)"
+          % (extents(main)[:2],))
+
+sys.exit(1 if failures else 0)

@@ -1,0 +1,166 @@
+// What a screen reader finds: the main window as a window, the splash and about windows
+// as dialogs, named pictures, links it can press, and the popup menu opened from the
+// keyboard (the Menu key, Shift+F10).
+#include "app/about_form.h"
+#include "app/accessibility.h"
+#include "app/main_window.h"
+#include "app/shell_open.h"
+#include "app/splash_form.h"
+#include "game/form1.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/timers.h"
+
+#include <QAccessible>
+#include <QMenu>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Recorder : platform::ErrorDisplay {
+    std::vector<std::string> shown;
+    void showError(const std::string& text) override { shown.push_back(text); }
+};
+
+struct FakeShell : ShellOpener {
+    QStringList targets;
+    void open(const QString& target) override { targets << target; }
+};
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+    platform::VirtualTimeline timeline;
+    platform::SilentAudioOutput audio;
+    platform::FixedUtcClock utc;
+    Recorder errors;
+    FakeShell shell;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<game::TForm1> form;
+    std::unique_ptr<SplashForm> splash;
+    std::unique_ptr<AboutForm> about;
+
+private slots:
+    void initTestCase()
+    {
+        installAccessibility();
+        QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
+    }
+
+    void init()
+    {
+        shell.targets.clear();
+        window = std::make_unique<MainWindow>();
+        form = std::make_unique<game::TForm1>(game::Platform{timeline.queue(), audio, utc, errors, window.get()});
+        window->attach(*form);
+        form->entry([&] { form->FormCreate(); });
+        splash = std::make_unique<SplashForm>(shell, [] {});
+        about = std::make_unique<AboutForm>();
+        splash->setAboutForm(about.get());
+        window->setPopupMenu(splash->PM_Menu, splash->shortcutActions());
+    }
+
+    void cleanup()
+    {
+        splash->PM_Menu->hide();
+        form.reset();
+        window.reset();
+        about.reset();
+        splash.reset();
+    }
+
+    void windowRoles_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("main window") << "main" << int(QAccessible::Window) << "Dunaclivo 2.00";
+        QTest::newRow("splash") << "splash" << int(QAccessible::Dialog) << "About Dunax...";
+        QTest::newRow("about") << "about" << int(QAccessible::Dialog) << "About he author...";
+    }
+    void windowRoles()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QWidget* w = which == "main" ? static_cast<QWidget*>(window.get())
+                     : which == "splash" ? static_cast<QWidget*>(splash.get()) : static_cast<QWidget*>(about.get());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QCOMPARE(int(a->role()), role);
+        QCOMPARE(a->text(QAccessible::Name), name);
+    }
+
+    void picturesHaveNames_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("splash miniature") << "splash";
+        QTest::newRow("about photograph") << "about";
+    }
+    void picturesHaveNames()
+    {
+        QFETCH(QString, which);
+        QLabel* picture = which == "splash" ? splash->Im_Piccina : about->Im_Foto;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(picture);
+        QVERIFY(a);
+        QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(which));
+    }
+
+    void linksArePressable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("email") << "La_Email" << QStringLiteral("mailto:quarzolo@example.org");
+        QTest::newRow("http") << "La_Http" << QStringLiteral("http://quarzolo.example.org/");
+    }
+    void linksArePressable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        auto* link = splash->findChild<LinkLabel*>(name);
+        QVERIFY(link);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(link);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Link);
+        QCOMPARE(a->text(QAccessible::Name), link->text());
+        QAccessibleActionInterface* actions = a->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(shell.targets, QStringList{target});
+    }
+
+    void menuOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << 0 << true;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("F10 alone") << int(Qt::Key_F10) << 0 << false;
+    }
+    void menuOpensFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        window->move(100, 50);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (opens) {
+            QTRY_VERIFY(splash->PM_Menu->isVisible());
+            QCOMPARE(splash->PM_Menu->pos(), window->mapToGlobal(window->rect().center()));
+        } else {
+            QTest::qWait(100);
+            QVERIFY(!splash->PM_Menu->isVisible());
+        }
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
