@@ -7,6 +7,9 @@
 #include "app/audio_output.h"
 #include "app/error_box.h"
 #include "app/main_window.h"
+#ifdef DUNACLIVO_HAVE_PULSE
+#include "app/pulse_output.h"
+#endif
 #include "app/qt_timer_driver.h"
 #include "app/shell_open.h"
 #include "app/splash_form.h"
@@ -38,7 +41,11 @@ int main(int argc, char* argv[])
     MessageBoxErrorDisplay errors;
     timers.setErrorDisplay(&errors);
     QtTimerDriver driver(timers);
+#ifdef DUNACLIVO_HAVE_PULSE
+    app::PulseAudioOutput audio;
+#else
     app::QtAudioOutput audio;
+#endif
 
     MainWindow window;
     game::TForm1 Form1(game::Platform{timers, audio, utc, errors, &window});

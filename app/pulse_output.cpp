@@ -1,0 +1,450 @@
+#include "app/pulse_output.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <pulse/rtclock.h>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The most a play hands over at once; a longer sound is handed over in pieces as
+// the server asks for more.
+constexpr size_t kWriteChunkBytes = size_t{1} << 20;
+// The server's target buffer for each stream: small, so that a play starts soon
+// after the call (the clip itself is queued well beyond it).
+constexpr pa_usec_t kTargetLatencyUs = 20000;
+// Silence queued after each sound, and when the stream is put to sleep: once the
+// sound should have ended by the client's clock, plus most of the padding, so that
+// a sound started late by the server still ends before the stream sleeps. The
+// server's own "drained" answer comes too early to rely on (the last of the data may
+// still be on its way to the device).
+constexpr int kPaddingMs = 150;
+constexpr int kSleepAfterEndMs = 120;
+// After a stop or a new sound, how long the emptied stream stays awake for a play
+// that follows at once (an open then a play: the new sound follows without a gap).
+constexpr int kSleepAfterSilenceMs = 50;
+
+// One voice's stream and sound, guarded by the client's main-loop lock. It lives as
+// long as the client, so that callbacks never see it freed.
+struct VoiceState {
+    PulseAudioOutput::Client* client = nullptr;
+    pa_stream* stream = nullptr;
+    pa_sample_spec spec{};
+    bool streamReady = false;
+    bool closed = false;   // the voice was destroyed
+
+    // The sound as the stream plays it.
+    std::shared_ptr<const platform::PcmClip> clip;
+    std::shared_ptr<const std::vector<int16_t>> converted;   // when the clip needed it
+    const int16_t* data = nullptr;
+    int64_t frames = 0;
+    int rate = 0;
+    int channels = 0;
+
+    int64_t position = 0;   // while not playing
+    bool playing = false;
+    int64_t startPosition = 0;
+    Clock::time_point startedAt;
+    int64_t nextWriteFrame = 0;   // what the server has of the current play
+    bool paddingWritten = false;
+    bool firstWrite = false;   // the next write starts a play
+    uint64_t generation = 0;      // bumped by every play, stop and load
+    pa_time_event* sleepTimer = nullptr;
+    uint64_t sleepGeneration = 0;   // the generation the timer was armed for
+
+    int64_t framesPlayedBy(Clock::time_point now) const
+    {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - startedAt).count();
+        return startPosition + us * rate / 1000000;
+    }
+    // A play that has reached the end of its sound (by the clock) is over.
+    void settle(Clock::time_point now)
+    {
+        if (playing && framesPlayedBy(now) >= frames) {
+            playing = false;
+            position = frames;
+        }
+    }
+};
+
+} // namespace
+
+struct PulseAudioOutput::Client {
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    bool connected = false;
+    std::vector<std::shared_ptr<VoiceState>> voices;
+
+    ~Client()
+    {
+        if (loop)
+            pa_threaded_mainloop_stop(loop);
+        for (auto& v : voices) {
+            if (v->sleepTimer && context)
+                pa_threaded_mainloop_get_api(loop)->time_free(v->sleepTimer);
+            v->sleepTimer = nullptr;
+            if (v->stream) {
+                pa_stream_set_state_callback(v->stream, nullptr, nullptr);
+                pa_stream_set_write_callback(v->stream, nullptr, nullptr);
+                pa_stream_disconnect(v->stream);
+                pa_stream_unref(v->stream);
+                v->stream = nullptr;
+            }
+        }
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+        }
+        if (loop)
+            pa_threaded_mainloop_free(loop);
+    }
+
+    // --- everything below runs with the main-loop lock held ----------------------
+
+    void ensureStream(VoiceState& v)
+    {
+        if (!connected || v.closed || !v.data)
+            return;
+        pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(v.rate), static_cast<uint8_t>(v.channels)};
+        if (v.stream && pa_sample_spec_equal(&spec, &v.spec))
+            return;
+        dropStream(v);
+        v.spec = spec;
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+        v.stream = pa_stream_new_with_proplist(context, "sound effect", &spec, nullptr, props);
+        pa_proplist_free(props);
+        if (!v.stream)
+            return;
+        pa_stream_set_state_callback(v.stream, &Client::onStreamState, &v);
+        pa_stream_set_write_callback(v.stream, &Client::onWritable, &v);
+        pa_buffer_attr attr;
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &spec));
+        attr.prebuf = 0;   // a started stream plays what it has at once
+        attr.minreq = attr.tlength;   // few requests: the clip is queued well ahead anyway
+        attr.fragsize = static_cast<uint32_t>(-1);
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        if (pa_stream_connect_playback(v.stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
+            dropStream(v);
+    }
+
+    static void dropStream(VoiceState& v)
+    {
+        if (!v.stream)
+            return;
+        pa_stream_set_state_callback(v.stream, nullptr, nullptr);
+        pa_stream_set_write_callback(v.stream, nullptr, nullptr);
+        pa_stream_disconnect(v.stream);
+        pa_stream_unref(v.stream);
+        v.stream = nullptr;
+        v.streamReady = false;
+    }
+
+    // Drops what the stream still has to play; the stream sleeps shortly after unless
+    // a play comes first.
+    void silence(VoiceState& v)
+    {
+        if (!v.streamReady)
+            return;
+        pa_operation_unref_if(pa_stream_flush(v.stream, nullptr, nullptr));
+        sleepIn(v, kSleepAfterSilenceMs);
+    }
+
+    // Corks the stream after `ms`, unless the voice is played, stopped or loaded
+    // again meanwhile (each of those re-arms or supersedes the timer).
+    void sleepIn(VoiceState& v, int64_t ms)
+    {
+        v.sleepGeneration = v.generation;
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(ms) * 1000;
+        if (v.sleepTimer)
+            pa_context_rttime_restart(context, v.sleepTimer, at);
+        else
+            v.sleepTimer = pa_context_rttime_new(context, at, &Client::onSleepTime, &v);
+    }
+
+    // Hands the server the sound from where the play stands now, and starts it.
+    void startStream(VoiceState& v, Clock::time_point now)
+    {
+        if (!v.streamReady || !v.playing)
+            return;
+        pa_operation_unref_if(pa_stream_flush(v.stream, nullptr, nullptr));
+        v.nextWriteFrame = std::min(v.framesPlayedBy(now), v.frames);
+        const int64_t remainingMs = (v.frames - v.nextWriteFrame) * 1000 / std::max(v.rate, 1);
+        v.paddingWritten = false;
+        v.firstWrite = true;
+        writeMore(v);
+        pa_operation_unref_if(pa_stream_cork(v.stream, 0, nullptr, nullptr));
+        sleepIn(v, remainingMs + kSleepAfterEndMs);
+    }
+
+    // The next piece of the sound, or once it is all there the padding.
+    static void writeMore(VoiceState& v)
+    {
+        if (v.nextWriteFrame >= v.frames) {
+            if (!v.paddingWritten) {
+                const size_t bytes = pa_usec_to_bytes(pa_usec_t{kPaddingMs} * 1000, &v.spec);
+                std::vector<char> zeros(bytes, 0);
+                v.paddingWritten = pa_stream_write(v.stream, zeros.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+            }
+            return;
+        }
+        const size_t frameBytes = static_cast<size_t>(v.channels) * sizeof(int16_t);
+        const int64_t chunkFrames = static_cast<int64_t>(kWriteChunkBytes / frameBytes);
+        const int64_t n = std::min(chunkFrames, v.frames - v.nextWriteFrame);
+        const int16_t* from = v.data + v.nextWriteFrame * v.channels;
+        // A play's first piece goes where the server reads next: after the stream ran
+        // dry its read position may have moved past what was written, and data
+        // placed behind it would be skipped (the start of the sound lost).
+        const pa_seek_mode_t seek = v.firstWrite ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+        if (pa_stream_write(v.stream, from, static_cast<size_t>(n) * frameBytes, nullptr, 0, seek) == 0) {
+            v.nextWriteFrame += n;
+            v.firstWrite = false;
+        }
+        if (v.nextWriteFrame >= v.frames)
+            writeMore(v);
+    }
+
+    static void pa_operation_unref_if(pa_operation* op)
+    {
+        if (op)
+            pa_operation_unref(op);
+    }
+
+    // --- callbacks, on the client thread with the lock held ----------------------
+
+    static void onContextState(pa_context* c, void* self)
+    {
+        auto* client = static_cast<Client*>(self);
+        switch (pa_context_get_state(c)) {
+        case PA_CONTEXT_READY:
+            client->connected = true;
+            for (auto& v : client->voices)
+                client->ensureStream(*v);
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            // The server went away: silent from now on.
+            client->connected = false;
+            for (auto& v : client->voices)
+                v->streamReady = false;
+            break;
+        default:
+            break;
+        }
+        pa_threaded_mainloop_signal(client->loop, 0);
+    }
+
+    static void onStreamState(pa_stream* s, void* self)
+    {
+        auto& v = *static_cast<VoiceState*>(self);
+        switch (pa_stream_get_state(s)) {
+        case PA_STREAM_READY:
+            v.streamReady = true;
+            // A play that came before the stream was ready starts where it would be now.
+            v.settle(Clock::now());
+            v.client->startStream(v, Clock::now());
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            v.streamReady = false;
+            break;
+        default:
+            break;
+        }
+        pa_threaded_mainloop_signal(v.client->loop, 0);
+    }
+
+    static void onWritable(pa_stream*, size_t, void* self)
+    {
+        auto& v = *static_cast<VoiceState*>(self);
+        if (v.playing && v.streamReady && v.nextWriteFrame < v.frames)
+            writeMore(v);
+    }
+
+    // The sound has played out (or was dropped): the stream sleeps until the next play.
+    static void onSleepTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+    {
+        auto& v = *static_cast<VoiceState*>(self);
+        if (v.sleepGeneration == v.generation && v.streamReady && !v.closed)
+            pa_operation_unref_if(pa_stream_cork(v.stream, 1, nullptr, nullptr));
+    }
+};
+
+namespace {
+
+class Lock {
+public:
+    explicit Lock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+class PulseVoice final : public platform::AudioVoice {
+public:
+    PulseVoice(std::shared_ptr<PulseAudioOutput::Client> client, std::shared_ptr<VoiceState> state)
+        : client_(std::move(client)), state_(std::move(state))
+    {
+    }
+
+    ~PulseVoice() override
+    {
+        Lock lock(client_->loop);
+        auto& v = *state_;
+        PulseAudioOutput::Client::dropStream(v);
+        v.closed = true;
+        v.clip.reset();
+        v.converted.reset();
+        v.data = nullptr;
+    }
+
+    void load(std::shared_ptr<const platform::PcmClip> clip) override
+    {
+        // Converted (when the server cannot take the clip as it is) outside the lock.
+        std::shared_ptr<const std::vector<int16_t>> converted;
+        if (clip && !playableAsIs(*clip))
+            converted = std::make_shared<const std::vector<int16_t>>(platform::convertToMixFormat(*clip));
+        Lock lock(client_->loop);
+        auto& v = *state_;
+        ++v.generation;
+        client_->silence(v);
+        v.playing = false;
+        v.position = 0;
+        v.clip = std::move(clip);
+        v.converted = std::move(converted);
+        if (v.converted) {
+            v.data = v.converted->data();
+            v.rate = platform::kMixSampleRate;
+            v.channels = platform::kMixChannels;
+            v.frames = static_cast<int64_t>(v.converted->size()) / platform::kMixChannels;
+        } else if (v.clip) {
+            v.data = v.clip->samples.data();
+            v.rate = v.clip->sampleRate;
+            v.channels = v.clip->channels;
+            v.frames = v.clip->frames();
+        } else {
+            v.data = nullptr;
+            v.frames = 0;
+        }
+        client_->ensureStream(v);
+    }
+
+    void play(bool rewindAtEnd) override
+    {
+        const auto now = Clock::now();
+        Lock lock(client_->loop);
+        auto& v = *state_;
+        if (!v.clip)
+            return;
+        v.settle(now);
+        if (v.playing)
+            return;
+        if (v.position >= v.frames && rewindAtEnd)
+            v.position = 0;
+        if (v.position >= v.frames)
+            return;
+        ++v.generation;
+        v.playing = true;
+        v.startPosition = v.position;
+        v.startedAt = now;
+        client_->startStream(v, now);
+    }
+
+    void stop() override
+    {
+        const auto now = Clock::now();
+        Lock lock(client_->loop);
+        auto& v = *state_;
+        v.settle(now);
+        if (v.playing) {
+            v.position = std::min(v.framesPlayedBy(now), v.frames);
+            v.playing = false;
+        }
+        ++v.generation;
+        client_->silence(v);
+    }
+
+    void close() override { load(nullptr); }
+
+private:
+    static bool playableAsIs(const platform::PcmClip& clip)
+    {
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(std::max(clip.sampleRate, 0)),
+                                  static_cast<uint8_t>(std::clamp(clip.channels, 0, 255))};
+        return clip.channels > 0 && clip.channels <= 8 && pa_sample_spec_valid(&spec);
+    }
+
+    std::shared_ptr<PulseAudioOutput::Client> client_;
+    std::shared_ptr<VoiceState> state_;
+};
+
+} // namespace
+
+PulseAudioOutput::PulseAudioOutput(const char* name) : client_(std::make_shared<Client>())
+{
+    auto& c = *client_;
+    c.loop = pa_threaded_mainloop_new();
+    if (!c.loop)
+        return;
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, name);
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "io.github.dunaclivo.Dunaclivo");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "io.github.dunaclivo.Dunaclivo");
+    c.context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(c.loop), name, props);
+    pa_proplist_free(props);
+    if (!c.context)
+        return;
+    pa_context_set_state_callback(c.context, &Client::onContextState, &c);
+    if (pa_context_connect(c.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return;   // no server: silent
+    pa_threaded_mainloop_start(c.loop);
+}
+
+PulseAudioOutput::~PulseAudioOutput() = default;
+
+std::unique_ptr<platform::AudioVoice> PulseAudioOutput::createVoice()
+{
+    auto state = std::make_shared<VoiceState>();
+    state->client = client_.get();
+    if (client_->loop) {
+        Lock lock(client_->loop);
+        client_->voices.push_back(state);
+    } else {
+        client_->voices.push_back(state);
+    }
+    return std::make_unique<PulseVoice>(client_, std::move(state));
+}
+
+bool PulseAudioOutput::connected() const
+{
+    if (!client_->loop)
+        return false;
+    Lock lock(client_->loop);
+    return client_->connected;
+}
+
+bool PulseAudioOutput::streamsReady() const
+{
+    if (!client_->loop)
+        return false;
+    Lock lock(client_->loop);
+    return client_->connected && std::all_of(client_->voices.begin(), client_->voices.end(), [](const auto& v) {
+               return v->closed || !v->data || v->streamReady;
+           });
+}
+
+} // namespace app

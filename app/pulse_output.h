@@ -1,0 +1,44 @@
+#pragma once
+// The sound output on Linux desktops: the PulseAudio protocol (served by PipeWire and
+// PulseAudio alike), one server stream per voice. A play hands the clip from its
+// position to the server whole and starts the stream; a stop or a new sound flushes
+// it. Between sounds the client has nothing to do: each stream is corked once its
+// clip has drained, so an idle game causes no wake-ups, and a sound never runs dry
+// because it is all at the server before it starts.
+//
+// Every voice call takes the client's main-loop lock briefly and returns: the server
+// is only ever waited for on the client's own thread. With no server, or one that
+// never answers, nothing is heard and nothing is reported.
+
+#include "platform/sound.h"
+
+#include <memory>
+
+namespace app {
+
+class PulseAudioOutput final : public platform::AudioOutput {
+public:
+    // Starts the client thread and connects to the default server in the background.
+    // `name` is the application name the server shows.
+    explicit PulseAudioOutput(const char* name = "Dunaclivo");
+    ~PulseAudioOutput() override;
+
+    PulseAudioOutput(const PulseAudioOutput&) = delete;
+    PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
+
+    std::unique_ptr<platform::AudioVoice> createVoice() override;
+
+    // True once the server has accepted the connection, until it fails or the output
+    // shuts down.
+    bool connected() const;
+    // True once every voice's stream is ready at the server (for tests and benchmarks
+    // that must not count the connection in a sound's latency).
+    bool streamsReady() const;
+
+    struct Client;
+
+private:
+    std::shared_ptr<Client> client_;
+};
+
+} // namespace app

@@ -1,0 +1,510 @@
+// The sound path measured where the player hears it: the program's own sound output
+// (channels, clips, output) driven as the game drives it, against a running sound
+// server whose null sink's monitor a child process records with timestamps.
+//
+//   sound_path [--output pulse|qt] [--muted] [--seconds N] [--sounds DIR]
+//              [--monitor SOURCE] [--check]
+//
+// Script: the start tune; then the traffic tick every 600, 450 and 350 ms for N
+// seconds each; a pit chime cut by the other; then a few seconds of nothing. Printed:
+// holes (runs of at least 2 ms of exact silence where the sound has none), play call
+// to sound at the server (median, p95, max), tick spacing error, CPU and wake-ups per
+// second of this process while riding and while idle. --muted opens the files as a
+// muted game does but plays nothing. --check exits 1 unless there are no holes or
+// missed sounds, the median latency is at most 20 ms and the worst at most 30 ms.
+// Exit status 77: the server or its monitor could not be reached (nothing measured).
+// bench/sound_path.sh starts a private server and runs every output side by side.
+
+#include "app/audio_output.h"
+#ifdef DUNACLIVO_HAVE_PULSE
+#include "app/pulse_output.h"
+#endif
+#include "platform/sound.h"
+
+#include <QCoreApplication>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRecordRate = 48000;
+constexpr int kRecordChunkFrames = 96;   // 2 ms
+
+int64_t nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+// --- the recorder (a child process, so that its own work is not counted) ---------
+
+struct ChunkHeader {
+    int64_t readNs;      // when the read returned
+    int64_t latencyUs;   // the record stream's latency at the time
+};
+
+[[noreturn]] void recordMonitor(const std::string& monitor, int fd, int readyFd)
+{
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRecordRate, 1};
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.fragsize = kRecordChunkFrames * sizeof(float);
+    int error = 0;
+    pa_simple* s = pa_simple_new(nullptr, "sound_path recorder", PA_STREAM_RECORD, monitor.c_str(), "monitor",
+                                 &spec, nullptr, &attr, &error);
+    if (!s) {
+        std::fprintf(stderr, "recorder: %s\n", pa_strerror(error));
+        _exit(3);
+    }
+    const char ok = 1;
+    if (::write(readyFd, &ok, 1) != 1)
+        _exit(4);
+    ::close(readyFd);
+    std::vector<float> buffer(kRecordChunkFrames);
+    int64_t latencyUs = static_cast<int64_t>(pa_simple_get_latency(s, &error));
+    int64_t lastLatencyAt = nowNs();
+    for (;;) {
+        if (pa_simple_read(s, buffer.data(), buffer.size() * sizeof(float), &error) < 0)
+            _exit(5);
+        ChunkHeader h{nowNs(), latencyUs};
+        if (::write(fd, &h, sizeof h) != sizeof h ||
+            ::write(fd, buffer.data(), buffer.size() * sizeof(float)) != static_cast<ssize_t>(buffer.size() * sizeof(float)))
+            _exit(6);
+        if (h.readNs - lastLatencyAt > 500000000) {
+            latencyUs = static_cast<int64_t>(pa_simple_get_latency(s, &error));
+            lastLatencyAt = h.readNs;
+        }
+    }
+}
+
+struct Recording {
+    std::vector<float> samples;
+    std::vector<int64_t> chunkStartNs;   // when each chunk's first sample reached the sink
+
+    int64_t timeOf(size_t i) const
+    {
+        return chunkStartNs[i / kRecordChunkFrames] + int64_t(i % kRecordChunkFrames) * 1000000000 / kRecordRate;
+    }
+    size_t indexAt(int64_t ns) const
+    {
+        auto it = std::upper_bound(chunkStartNs.begin(), chunkStartNs.end(), ns);
+        if (it == chunkStartNs.begin())
+            return 0;
+        const size_t chunk = static_cast<size_t>(it - chunkStartNs.begin()) - 1;
+        const int64_t into = std::min<int64_t>((ns - chunkStartNs[chunk]) * kRecordRate / 1000000000, kRecordChunkFrames - 1);
+        return std::min(samples.size(), chunk * kRecordChunkFrames + static_cast<size_t>(into));
+    }
+};
+
+Recording readRecording(const std::string& path)
+{
+    Recording r;
+    std::ifstream in(path, std::ios::binary);
+    ChunkHeader h{};
+    std::vector<float> buffer(kRecordChunkFrames);
+    while (in.read(reinterpret_cast<char*>(&h), sizeof h) &&
+           in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size() * sizeof(float)))) {
+        const int64_t chunkNs = int64_t{kRecordChunkFrames} * 1000000000 / kRecordRate;
+        r.chunkStartNs.push_back(h.readNs - h.latencyUs * 1000 - chunkNs);
+        r.samples.insert(r.samples.end(), buffer.begin(), buffer.end());
+    }
+    return r;
+}
+
+// --- this process's cost ------------------------------------------------------
+
+struct Cost {
+    int64_t cpuNs = 0;
+    int64_t wakeups = 0;
+};
+
+Cost processCost()
+{
+    Cost c;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir)
+        return c;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string task = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream sched(task + "/schedstat");
+        int64_t runNs = 0;
+        if (sched >> runNs)
+            c.cpuNs += runNs;
+        std::ifstream status(task + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                c.wakeups += std::atoll(line.c_str() + 24);
+    }
+    closedir(dir);
+    return c;
+}
+
+struct Rate {
+    double cpuPercent = 0;
+    double wakeupsPerSecond = 0;
+};
+
+Rate rateBetween(const Cost& a, const Cost& b, int64_t wallNs)
+{
+    return {100.0 * double(b.cpuNs - a.cpuNs) / double(wallNs), double(b.wakeups - a.wakeups) * 1e9 / double(wallNs)};
+}
+
+// --- the script ---------------------------------------------------------------
+
+struct Play {
+    std::string kind;   // "tune", "tick", "chime"
+    std::shared_ptr<const platform::PcmClip> clip;
+    int64_t calledNs;
+    int intervalMs = 0;   // ticks: the interval of their phase
+    int64_t cutAtNs = 0;  // when a later play ended it (0: it ran out)
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::ceil(p * double(v.size())) - 1));
+    return v[i];
+}
+
+// A sound's onset: the first sample above about -50 dB, in the clip and in the
+// recording alike (the server's resampler rings slightly ahead of a sharp attack).
+constexpr int kOnsetLevel = 100;
+constexpr float kOnsetLevelF = kOnsetLevel / 32768.0f;
+// The ends of a sound where silence is not counted as a hole (the resampler's
+// spread of its first and last samples).
+constexpr double kEdgeS = 0.005;
+
+// First and last frame of the clip above the onset level.
+std::pair<int64_t, int64_t> audibleSpan(const platform::PcmClip& c)
+{
+    int64_t first = -1, last = -1;
+    for (int64_t f = 0; f < c.frames(); ++f) {
+        bool loud = false;
+        for (int ch = 0; ch < c.channels; ++ch)
+            loud |= std::abs(c.samples[static_cast<size_t>(f * c.channels + ch)]) > kOnsetLevel;
+        if (loud) {
+            if (first < 0)
+                first = f;
+            last = f;
+        }
+    }
+    return {first, last};
+}
+
+// Whether the clip sounds without a break (no millisecond below the onset level)
+// from `fromS` to `toS` after its first audible frame, widened by a few
+// milliseconds for the recording's alignment: only silence there is a hole.
+bool clipSoundsThroughout(const platform::PcmClip& c, int64_t firstFrame, double fromS, double toS)
+{
+    constexpr double kSlackS = 0.006;
+    const int64_t a = std::max<int64_t>(0, firstFrame + static_cast<int64_t>((fromS - kSlackS) * c.sampleRate));
+    const int64_t b = std::min(c.frames(), firstFrame + static_cast<int64_t>((toS + kSlackS) * c.sampleRate) + 1);
+    const int64_t breakFrames = std::max(1, c.sampleRate / 1000);
+    int64_t quiet = 0;
+    for (int64_t f = a; f < b; ++f) {
+        bool loud = false;
+        for (int ch = 0; ch < c.channels; ++ch)
+            loud |= std::abs(c.samples[static_cast<size_t>(f * c.channels + ch)]) > kOnsetLevel;
+        quiet = loud ? 0 : quiet + 1;
+        if (quiet >= breakFrames)
+            return false;
+    }
+    return a < b;
+}
+
+struct Args {
+    std::string output = "pulse";
+    bool muted = false;
+    double seconds = 60;
+    std::string sounds = "assets/SOUND";
+    std::string monitor = "dunaclivo_null.monitor";
+    bool check = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    Args args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+        if (a == "--output")
+            args.output = next();
+        else if (a == "--muted")
+            args.muted = true;
+        else if (a == "--seconds")
+            args.seconds = std::atof(next().c_str());
+        else if (a == "--sounds")
+            args.sounds = next();
+        else if (a == "--monitor")
+            args.monitor = next();
+        else if (a == "--check")
+            args.check = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--output pulse|qt] [--muted] [--seconds N] [--sounds DIR] "
+                                 "[--monitor SOURCE] [--check]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    // The recorder is forked before any thread exists.
+    char recordPath[] = "/tmp/sound_path-XXXXXX";
+    const int recordFd = mkstemp(recordPath);
+    int ready[2];
+    if (recordFd < 0 || pipe(ready) != 0)
+        return 2;
+    const pid_t recorder = fork();
+    if (recorder == 0) {
+        ::close(ready[0]);
+        recordMonitor(args.monitor, recordFd, ready[1]);
+    }
+    ::close(ready[1]);
+    ::close(recordFd);
+    char ok = 0;
+    if (::read(ready[0], &ok, 1) != 1) {
+        std::printf("skipped: cannot record the monitor %s (no sound server?)\n", args.monitor.c_str());
+        waitpid(recorder, nullptr, 0);
+        unlink(recordPath);
+        return 77;
+    }
+
+    QCoreApplication application(argc, argv);
+    std::unique_ptr<platform::AudioOutput> output;
+    std::function<bool()> outputReady;
+    if (args.output == "qt") {
+        auto qt = std::make_unique<app::QtAudioOutput>();
+        auto* raw = qt.get();
+        outputReady = [raw] { return raw->running(); };
+        output = std::move(qt);
+    }
+#ifdef DUNACLIVO_HAVE_PULSE
+    else if (args.output == "pulse") {
+        auto pulse = std::make_unique<app::PulseAudioOutput>("sound_path");
+        auto* raw = pulse.get();
+        outputReady = [raw] { return raw->streamsReady(); };
+        output = std::move(pulse);
+    }
+#endif
+    else {
+        std::fprintf(stderr, "unknown output %s\n", args.output.c_str());
+        kill(recorder, SIGTERM);
+        return 2;
+    }
+
+    // The game's two channels, opened as at creation.
+    platform::SoundChannel effects(*output, false);
+    platform::SoundChannel tempo(*output, true);
+    auto file = [&](const char* name) { return args.sounds + "/" + name + ".WAV"; };
+    try {
+        effects.FileName = file("INIZIO");
+        effects.Open();
+        tempo.FileName = file("TEMPO");
+        tempo.Open();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        kill(recorder, SIGTERM);
+        return 2;
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!outputReady() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!outputReady()) {
+        std::printf("skipped: the %s output did not reach the server\n", args.output.c_str());
+        kill(recorder, SIGTERM);
+        waitpid(recorder, nullptr, 0);
+        unlink(recordPath);
+        return 77;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    std::vector<Play> plays;
+    auto effect = [&](const char* name, const char* kind, bool stopFirst) {
+        effects.FileName = file(name);
+        effects.Open();
+        if (stopFirst)
+            effects.Stop();
+        const int64_t t = nowNs();
+        if (!args.muted)
+            effects.Play();
+        if (!plays.empty() && plays.back().kind != "tick" && plays.back().cutAtNs == 0)
+            plays.back().cutAtNs = t;
+        plays.push_back({kind, platform::openSoundFile(file(name)), t});
+    };
+
+    effect("INIZIO", "tune", false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4200));
+
+    const auto tickClip = platform::openSoundFile(file("TEMPO"));
+    const Cost ridingFrom = processCost();
+    const int64_t ridingFromNs = nowNs();
+    for (int interval : {600, 450, 350}) {
+        const int count = static_cast<int>(args.seconds * 1000 / interval);
+        const auto start = Clock::now();
+        for (int k = 1; k <= count; ++k) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(k * interval));
+            const int64_t t = nowNs();
+            if (!args.muted)
+                tempo.Play();
+            plays.push_back({"tick", tickClip, t, interval});
+        }
+    }
+    const Rate riding = rateBetween(ridingFrom, processCost(), nowNs() - ridingFromNs);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    effect("SERVIZ1", "chime", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    effect("SERVIZ2", "chime", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    const Cost idleFrom = processCost();
+    const int64_t idleFromNs = nowNs();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const Rate idle = rateBetween(idleFrom, processCost(), nowNs() - idleFromNs);
+
+    kill(recorder, SIGTERM);
+    waitpid(recorder, nullptr, 0);
+    const Recording rec = readRecording(recordPath);
+    unlink(recordPath);
+
+    // --- analysis ---
+    std::vector<double> latencies, tickLatencies, spacingErrors;   // replacements not in latencies
+    int missed = 0, holes = 0;
+    double holeMs = 0, replacementGapMs = NAN;
+    int64_t previousTickOnset = 0;
+    int previousInterval = 0;
+    if (!args.muted) {
+        for (const Play& p : plays) {
+            const auto [firstFrame, lastFrame] = audibleSpan(*p.clip);
+            if (firstFrame < 0)
+                continue;
+            const size_t from = rec.indexAt(p.calledNs - 2000000);
+            const size_t to = rec.indexAt(p.calledNs + 300000000);
+            // A sound that replaces one still playing begins after the longest silence
+            // near its call (the gap, if any, where the old one was cut).
+            const bool replacing = &p != plays.data() && (&p - 1)->cutAtNs == p.calledNs;
+            size_t searchFrom = from;
+            if (replacing) {
+                size_t bestStart = from, bestLength = 0;
+                const size_t windowEnd = rec.indexAt(p.calledNs + 40000000);
+                for (size_t i = from; i < windowEnd;) {
+                    size_t j = i;
+                    while (j < windowEnd && rec.samples[j] == 0.0f)
+                        ++j;
+                    if (j - i > bestLength) {
+                        bestStart = i;
+                        bestLength = j - i;
+                    }
+                    i = j + 1;
+                }
+                replacementGapMs = double(bestLength) * 1000.0 / kRecordRate;
+                searchFrom = bestStart + bestLength;
+            }
+            size_t onset = to;
+            for (size_t i = searchFrom; i < to; ++i)
+                if (std::abs(rec.samples[i]) > kOnsetLevelF) {
+                    onset = i;
+                    break;
+                }
+            if (onset >= to) {
+                ++missed;
+                if (std::getenv("SOUND_PATH_VERBOSE"))
+                    std::printf("  missed: play %zu, %s\n", static_cast<size_t>(&p - plays.data()), p.kind.c_str());
+                continue;
+            }
+            const int64_t leadNs = firstFrame * 1000000000 / p.clip->sampleRate;
+            const double latencyMs = double(rec.timeOf(onset) - p.calledNs - leadNs) / 1e6;
+            if (!replacing)
+                latencies.push_back(latencyMs);
+            if (p.kind == "tick") {
+                tickLatencies.push_back(latencyMs);
+                if (previousInterval == p.intervalMs && previousTickOnset)
+                    spacingErrors.push_back(std::abs(double(rec.timeOf(onset) - previousTickOnset) / 1e6 - p.intervalMs));
+                previousTickOnset = rec.timeOf(onset);
+                previousInterval = p.intervalMs;
+            }
+            // Silent runs inside the sound where the sound itself is not silent.
+            double spanS = double(lastFrame - firstFrame) / p.clip->sampleRate - kEdgeS;
+            if (p.cutAtNs)
+                spanS = std::min(spanS, double(p.cutAtNs - rec.timeOf(onset)) / 1e9 - 0.002);
+            const size_t end = std::min(rec.samples.size(), onset + static_cast<size_t>(spanS * kRecordRate));
+            for (size_t i = onset + static_cast<size_t>(kEdgeS * kRecordRate); i < end;) {
+                if (rec.samples[i] != 0.0f) {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < end && rec.samples[j] == 0.0f)
+                    ++j;
+                if (j - i >= static_cast<size_t>(kRecordRate / 500) &&
+                    clipSoundsThroughout(*p.clip, firstFrame, double(i - onset) / kRecordRate,
+                                         double(j - onset) / kRecordRate)) {
+                    ++holes;
+                    holeMs += double(j - i) * 1000.0 / kRecordRate;
+                    if (std::getenv("SOUND_PATH_VERBOSE"))
+                        std::printf("  hole: play %zu, %s %s, %.1f ms at %.1f ms into it (latency %.1f ms)\n",
+                                    static_cast<size_t>(&p - plays.data()), p.kind.c_str(), p.clip->source.c_str(), double(j - i) * 1000.0 / kRecordRate,
+                                    double(i - onset) * 1000.0 / kRecordRate, latencyMs);
+                }
+                i = j;
+            }
+        }
+    }
+
+    const int ticks = static_cast<int>(std::count_if(plays.begin(), plays.end(), [](const Play& p) { return p.kind == "tick"; }));
+    std::printf("output %s%s: %zu plays (%d ticks at 600/450/350 ms, %.0f s each)\n", args.output.c_str(),
+                args.muted ? " (muted)" : "", plays.size(), ticks, args.seconds);
+    if (!args.muted) {
+        std::printf("  missed sounds: %d   holes (>= 2 ms of silence inside a sound): %d (%.1f ms)\n", missed, holes, holeMs);
+        std::printf("  play call -> server, ms: median %.1f  p95 %.1f  max %.1f   (ticks: median %.1f  max %.1f)\n",
+                    percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1.0),
+                    percentile(tickLatencies, 0.5), percentile(tickLatencies, 1.0));
+        std::printf("  tick spacing error, ms: p95 %.1f  max %.1f\n", percentile(spacingErrors, 0.95),
+                    percentile(spacingErrors, 1.0));
+        std::printf("  chime cut by chime: gap %.1f ms\n", replacementGapMs);
+    }
+    std::printf("  riding: CPU %.2f %% of a core, %.1f wake-ups/s\n", riding.cpuPercent, riding.wakeupsPerSecond);
+    std::printf("  idle:   CPU %.3f %% of a core, %.1f wake-ups/s\n", idle.cpuPercent, idle.wakeupsPerSecond);
+
+    if (args.check && !args.muted) {
+        std::vector<std::string> failed;
+        if (missed)
+            failed.push_back(std::to_string(missed) + " sounds never reached the server");
+        if (holes)
+            failed.push_back(std::to_string(holes) + " holes");
+        if (!(percentile(latencies, 0.5) <= 20))
+            failed.push_back("median latency above 20 ms");
+        if (!(percentile(latencies, 1.0) <= 30))
+            failed.push_back("worst latency above 30 ms");
+        for (const auto& f : failed)
+            std::printf("FAILED: %s\n", f.c_str());
+        return failed.empty() ? 0 : 1;
+    }
+    return 0;
+}
