@@ -36,6 +36,8 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::Window);
     if (className == QLatin1String("SplashForm") || className == QLatin1String("AboutForm"))
         return new QAccessibleWidget(widget, QAccessible::Dialog);
+    if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String("LcdReadout"))
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
     if (className == QLatin1String("LinkLabel"))
         return new LinkAccessible(static_cast<LinkLabel*>(widget));
     return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // What screen readers see of the program's own window classes: the main window as a
 // window, the splash and about windows as dialogs, the splash's addresses as links
-// that can be pressed. Installed once, before the windows are created.
+// that can be pressed, the LCD's number row as static text. Installed once, before the windows are created.
 
 void installAccessibility();

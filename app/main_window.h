@@ -17,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class LcdReadout;
 
 class MainWindow : public QWidget, public game::WindowHost {
     Q_OBJECT
@@ -88,6 +89,7 @@ private:
     FacePictures pictures_;
     QMenu* menu_ = nullptr;
     QWidget* splash_ = nullptr;
+    LcdReadout* readout_ = nullptr;   // the number row for screen readers
     QPoint requested_;      // the outer position last asked for
     bool moving_ = false;   // a drag move of our own is in progress
     QPoint lastMenuPos_;

@@ -67,6 +67,20 @@ buttons = {n.name: n for n in descendants(main) if n.getRoleName() == "push butt
 for name in ["ON/OFF", "SOUND", "ACL", "START", "ACC (up)", "LEFT", "RIGHT", "BRAKE (down)"]:
     check(name in buttons and "press" in actions(buttons[name]), "case button %s can be pressed" % name)
 
+# The LCD's number row reads as text; ON/OFF pressed through AT-SPI switches the
+# hand-held on, which lights the row's fixed zeros.
+rows = [n for n in descendants(main) if n.description == "LCD number row"]
+check(len(rows) == 1 and rows[0].getRoleName() == "label" and rows[0].name == "",
+      "the LCD number row is a label, empty while off (%s)"
+      % [(n.getRoleName(), n.name) for n in rows])
+if rows and "ON/OFF" in buttons:
+    buttons["ON/OFF"].queryAction().doAction(actions(buttons["ON/OFF"])["press"])
+    for _ in range(30):
+        if rows[0].name == "00":
+            break
+        time.sleep(0.1)
+    check(rows[0].name == "00", "ON/OFF pressed through AT-SPI: the number row reads %r" % rows[0].name)
+
 in_splash = list(descendants(splash))
 links = [n for n in in_splash if n.getRoleName() == "link"]
 check(sorted(n.name for n in links) == ["http://quarzolo.example.org/", "quarzolo@example.org"],

@@ -134,6 +134,48 @@ private slots:
         QCOMPARE(shell.targets, QStringList{target});
     }
 
+    // The LCD's number row reads as text: the score with its fixed zeros, the level
+    // display, the continue offer; nothing while the hand-held is off.
+    void numberRowReadsAsText_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("off") << "off" << "";
+        QTest::newRow("switched on") << "on" << "00";
+        QTest::newRow("score 0") << "score 0" << "000";
+        QTest::newRow("score 1234") << "score 1234" << "123400";
+        QTest::newRow("level 3") << "level 3" << "L-3";
+        QTest::newRow("continue offer") << "continue" << "C0N";
+    }
+    void numberRowReadsAsText()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, text);
+        if (state != "off") {
+            form->entry([&] { form->Im_OnOffClick(); });
+            QVERIFY(form->Acceso);
+        }
+        form->entry([&] {
+            if (state == "score 0") {
+                form->Trasforma_Score(0);
+            } else if (state == "score 1234") {
+                form->Trasforma_Score(1234);
+            } else if (state == "level 3") {
+                form->Livello = 3;
+                form->Timer_MusicaAvvioTimer();
+            } else if (state == "continue") {
+                form->Livello = 2;
+                form->Timer_MusicaFineTimer();
+            }
+        });
+        QWidget* row = window->findChild<QWidget*>(QStringLiteral("LcdReadout"));
+        QVERIFY(row);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::StaticText);
+        QCOMPARE(a->text(QAccessible::Name), text);
+    }
+
     void menuOpensFromTheKeyboard_data()
     {
         QTest::addColumn<int>("key");
