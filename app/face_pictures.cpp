@@ -46,5 +46,13 @@ FacePictures::FacePictures()
         if (e.picture == PictureKind::TwoColour)
             image = blackOnTransparent(image);
         pixmaps_[static_cast<size_t>(e.id)] = QPixmap::fromImage(image);
+        if (e.picture == PictureKind::Jpeg) {
+            const QImage twice(QString(path).replace(QLatin1String(".jpg"), QLatin1String("@2x.jpg")));
+            if (twice.size() == image.size() * 2) {
+                QPixmap& fine = fine_[static_cast<size_t>(e.id)];
+                fine = QPixmap::fromImage(twice);
+                fine.setDevicePixelRatio(2);
+            }
+        }
     }
 }

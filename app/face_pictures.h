@@ -14,6 +14,10 @@ public:
     FacePictures();
     // Empty when the element has no picture (or its file is missing).
     const QPixmap& of(face::ElementId id) const { return pixmaps_[static_cast<size_t>(id)]; }
+    // The picture drawn twice as fine (its @2x file, device-pixel ratio 2) for displays
+    // scaled twice or more; empty where there is none (the segments and the scenery are
+    // pixel art, scaled by whole pixels instead).
+    const QPixmap& fine(face::ElementId id) const { return fine_[static_cast<size_t>(id)]; }
     // The resource path of an element's picture, by its kind.
     static QString resourcePath(const face::Element& e);
     // Pictures that should exist but could not be loaded.
@@ -21,6 +25,7 @@ public:
 
 private:
     std::array<QPixmap, face::kElementCount> pixmaps_;
+    std::array<QPixmap, face::kElementCount> fine_;
     QStringList missing_;
 };
 

@@ -257,6 +257,16 @@ void MainWindow::paintEvent(QPaintEvent* e)
         const auto picture = form_->Elements.pictureOf(el.id);
         if (!picture)
             continue;
+        const QRect part = r.intersected(dirty);
+        const QRect source = part.translated(-r.topLeft());
+        const QPixmap& fine = devicePixelRatioF() >= 2 ? pictures_.fine(*picture) : QPixmap();
+        if (!fine.isNull()) {
+            // Drawn as it is, device pixel for device pixel.
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawPixmap(QRectF(part), fine,
+                         QRectF(source.x() * 2, source.y() * 2, source.width() * 2, source.height() * 2));
+            continue;
+        }
         const QPixmap& pm = pictures_.of(*picture);
         if (pm.isNull())
             continue;
@@ -265,8 +275,7 @@ void MainWindow::paintEvent(QPaintEvent* e)
         // their colours and edges.
         const bool photo = face::element(*picture).picture == PictureKind::Jpeg;
         p.setRenderHint(QPainter::SmoothPixmapTransform, photo);
-        const QRect part = r.intersected(dirty);
-        p.drawPixmap(part, pm, part.translated(-r.topLeft()));
+        p.drawPixmap(part, pm, source);
     }
 }
 

@@ -1,6 +1,7 @@
 // The face at a display scale of 2 (QT_SCALE_FACTOR=2) on a real X server: a screenshot
 // of the scenery shows each pixel of its picture as a 2 x 2 block of the same colour,
-// so the pixel art keeps its palette instead of being smoothed into blends.
+// so the pixel art keeps its palette instead of being smoothed into blends; the case and
+// its buttons show their pictures drawn at twice the size.
 #include "app/face_pictures.h"
 #include "app/main_window.h"
 #include "game/form1.h"
@@ -80,6 +81,39 @@ private slots:
                     QFAIL(qPrintable(QStringLiteral("screen pixel %1,%2 is %3, the picture's %4,%5 is %6")
                                          .arg(x).arg(y).arg(shot.pixel(x, y), 0, 16)
                                          .arg(x / 2).arg(y / 2).arg(source.pixel(x / 2, y / 2), 0, 16)));
+
+        // The case and its buttons come from their @2x pictures, device pixel for
+        // device pixel: the lettering and the pad stay sharp.
+        const struct {
+            E id;
+            QRect part;   // in the element's own pixels
+        } sharp[] = {
+            {E::Im_Principale, QRect(20, 520, 220, 200)},   // lettering, stripes, pad's lower arm
+            {E::Im_OnOff, QRect(0, 0, 34, 38)},
+            {E::Im_Start, QRect(0, 0, 79, 75)},
+        };
+        for (const auto& [id, part] : sharp) {
+            const QPixmap& fine = pictures.fine(id);
+            QVERIFY2(!fine.isNull(), face::element(id).name.data());
+            const QImage want = fine.toImage()
+                                    .copy(part.x() * 2, part.y() * 2, part.width() * 2, part.height() * 2)
+                                    .convertToFormat(QImage::Format_RGB32);
+            const auto& e = face::element(id).rect;
+            const QPoint origin = window.mapToGlobal(QPoint(e.left + part.x(), e.top + part.y()));
+            const QImage got = window.screen()
+                                   ->grabWindow(0, origin.x(), origin.y(), part.width(), part.height())
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(got.size(), want.size());
+            int differ = 0;
+            for (int y = 0; y < got.height(); ++y)
+                for (int x = 0; x < got.width(); ++x)
+                    differ += got.pixel(x, y) != want.pixel(x, y);
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1: %2 of %3 device pixels differ from the @2x picture")
+                                                 .arg(QLatin1String(face::element(id).name.data()))
+                                                 .arg(differ)
+                                                 .arg(got.width() * got.height())));
+        }
         QVERIFY(errors.shown.empty());
     }
 };

@@ -66,8 +66,9 @@ std::map<std::string, Mono> drawGlyphs();      // Im_Num0..9, L, M, C, N and Im_
 Mono composeCompleta(const std::map<std::string, Mono>& segments);
 
 // The case and its buttons.
-QImage drawCase(const QImage& scenery);        // 465 x 739, all four buttons pressed
-QImage drawButton(const QImage& scenery, face::ElementId id); // raised, cropped to its rect
+// scale 2 gives the @2x pictures for displays scaled twice.
+QImage drawCase(const QImage& scenery, int scale = 1);   // 465 x 739, all four buttons pressed
+QImage drawButton(const QImage& scenery, face::ElementId id, int scale = 1); // raised, cropped to its rect
 QImage drawFace(const QImage& caseImg, const std::map<std::string, QImage>& buttons);
 
 QImage drawPhoto();                            // 252 x 200

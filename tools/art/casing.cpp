@@ -12,6 +12,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace art {
@@ -394,14 +395,17 @@ void lettering(QPainter& p)
 
 // Red plastic with shading, an edge highlight and rounded corners; the printed
 // surround, bezel, pad, recesses, lettering and slots. No buttons.
-const QImage& caseBase(const QImage& scenery)
+// scale 2 draws the same design on a grid twice as fine (the @2x pictures).
+const QImage& caseBase(const QImage& scenery, int scale)
 {
-    static QImage base;
+    static std::map<int, QImage> cache;
+    QImage& base = cache[scale];
     if (!base.isNull())
         return base;
-    base = QImage(face::kClientWidth, face::kClientHeight, QImage::Format_RGB32);
+    base = QImage(face::kClientWidth * scale, face::kClientHeight * scale, QImage::Format_RGB32);
     base.fill(QColor(176, 30, 34));   // the case's rounded side, seen at the corners
     QPainter p(&base);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF body(1.5, 1.5, 462, 736);
@@ -458,31 +462,34 @@ const QImage& caseBase(const QImage& scenery)
         }
     }
     QPainter q(&base);
+    q.scale(scale, scale);   // the scenery is scaled by whole pixels (no smoothing)
     bezel(q, scenery);   // after the grain: the scenery stays exact
     return base;
 }
 
 } // namespace
 
-QImage drawCase(const QImage& scenery)
+QImage drawCase(const QImage& scenery, int scale)
 {
-    QImage img = caseBase(scenery).copy();
+    QImage img = caseBase(scenery, scale).copy();
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     for (ElementId id : {ElementId::Im_OnOff, ElementId::Im_Sound, ElementId::Im_ACL, ElementId::Im_Start})
         button(p, id, true);
     return img;
 }
 
-QImage drawButton(const QImage& scenery, ElementId id)
+QImage drawButton(const QImage& scenery, ElementId id, int scale)
 {
-    QImage img = caseBase(scenery).copy();
+    QImage img = caseBase(scenery, scale).copy();
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     button(p, id, false);
     p.end();
     const face::Rect r = face::element(id).rect;
-    return img.copy(r.left, r.top, r.width, r.height);
+    return img.copy(r.left * scale, r.top * scale, r.width * scale, r.height * scale);
 }
 
 QImage drawFace(const QImage& caseImg, const std::map<std::string, QImage>& buttons)

@@ -157,7 +157,9 @@ int generate(const QDir& root, bool redraw)
         const std::string name(face::element(id).name);
         buttons[name] = drawButton(scenery, id);
         ok &= saveJpeg(buttons[name], pictures.filePath(QString::fromStdString(name) + ".jpg"));
+        ok &= saveJpeg(drawButton(scenery, id, 2), pictures.filePath(QString::fromStdString(name) + "@2x.jpg"));
     }
+    ok &= saveJpeg(drawCase(scenery, 2), pictures.filePath("Im_Principale@2x.jpg"));
 
     std::map<std::string, Mono> mono;
     ok &= segmentSources(pictures, redraw, mono);
