@@ -22,16 +22,18 @@ constexpr size_t kWriteChunkBytes = size_t{1} << 20;
 // The server's target buffer for each stream: small, so that a play starts soon
 // after the call (the clip itself is queued well beyond it).
 constexpr pa_usec_t kTargetLatencyUs = 20000;
-// Silence queued after each sound, and when the stream is put to sleep: once the
-// sound should have ended by the client's clock, plus most of the padding, so that
-// a sound started late by the server still ends before the stream sleeps. The
-// server's own "drained" answer comes too early to rely on (the last of the data may
-// still be on its way to the device).
+// A stream stays awake this long after its last sound, playing silence, so that
+// sounds coming often (the traffic tick) start on a running stream; it sleeps
+// (corked: no wake-ups at all) after that. Waking a corked stream costs the server a
+// few milliseconds.
+constexpr int kAwakeMs = 1500;
+// Silence queued behind every sound and every stop, so that the end of a sound is
+// never the end of the server's data (the last of it may still be on its way to the
+// device). Past it an awake stream runs dry; the next sound is written where the
+// server reads next, so nothing of it is skipped.
 constexpr int kPaddingMs = 150;
-constexpr int kSleepAfterEndMs = 120;
-// After a stop or a new sound, how long the emptied stream stays awake for a play
-// that follows at once (an open then a play: the new sound follows without a gap).
-constexpr int kSleepAfterSilenceMs = 50;
+// Margin on the client's estimate of what the server still holds.
+constexpr int kQueueMarginMs = 100;
 
 // One voice's stream and sound, guarded by the client's main-loop lock. It lives as
 // long as the client, so that callbacks never see it freed.
@@ -57,6 +59,10 @@ struct VoiceState {
     int64_t nextWriteFrame = 0;   // what the server has of the current play
     bool paddingWritten = false;
     bool firstWrite = false;   // the next write starts a play
+    bool awake = false;        // uncorked
+    Clock::time_point queuedUntil;   // when what the server holds runs out (estimate)
+    Clock::time_point soundStartedAt;   // the current play's hand-over
+    int64_t soundMs = 0;                // and how much sound it hands over
     uint64_t generation = 0;      // bumped by every play, stop and load
     pa_time_event* sleepTimer = nullptr;
     uint64_t sleepGeneration = 0;   // the generation the timer was armed for
@@ -151,14 +157,41 @@ struct PulseAudioOutput::Client {
         v.streamReady = false;
     }
 
-    // Drops what the stream still has to play; the stream sleeps shortly after unless
-    // a play comes first.
-    void silence(VoiceState& v)
+    // Ends what the stream plays. An awake stream gets silence written over what it
+    // still holds (where the server reads next), so a sound that replaces it (an open,
+    // then a play) follows without a gap; a sleeping one is simply emptied.
+    void silence(VoiceState& v, Clock::time_point now)
     {
         if (!v.streamReady)
             return;
-        pa_operation_unref_if(pa_stream_flush(v.stream, nullptr, nullptr));
-        sleepIn(v, kSleepAfterSilenceMs);
+        if (v.awake) {
+            v.firstWrite = true;
+            writeSilence(v, now, 0);
+            sleepIn(v, kAwakeMs);
+        } else {
+            pa_operation_unref_if(pa_stream_flush(v.stream, nullptr, nullptr));
+        }
+    }
+
+    // Silence behind `soundMs` of sound just written: the padding, or more where the
+    // server may still hold older data beyond it (so none of it is heard again).
+    static void writeSilence(VoiceState& v, Clock::time_point now, int64_t soundMs)
+    {
+        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(v.queuedUntil - now).count();
+        const int64_t ms = std::max<int64_t>(kPaddingMs, held + kQueueMarginMs - soundMs);
+        static const std::vector<char> zeros(64 * 1024, 0);
+        size_t bytes = pa_usec_to_bytes(static_cast<pa_usec_t>(ms) * 1000, &v.spec);
+        const size_t frame = pa_frame_size(&v.spec);
+        bytes -= bytes % frame;
+        while (bytes > 0) {
+            const size_t n = std::min(bytes, zeros.size() - zeros.size() % frame);
+            const pa_seek_mode_t seek = v.firstWrite ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+            if (pa_stream_write(v.stream, zeros.data(), n, nullptr, 0, seek) != 0)
+                break;
+            v.firstWrite = false;
+            bytes -= n;
+        }
+        v.queuedUntil = now + std::chrono::milliseconds(soundMs + ms);
     }
 
     // Corks the stream after `ms`, unless the voice is played, stopped or loaded
@@ -173,29 +206,35 @@ struct PulseAudioOutput::Client {
             v.sleepTimer = pa_context_rttime_new(context, at, &Client::onSleepTime, &v);
     }
 
-    // Hands the server the sound from where the play stands now, and starts it.
+    // Hands the server the sound from where the play stands now (written where the
+    // server reads next, over whatever it still holds), and starts the stream.
     void startStream(VoiceState& v, Clock::time_point now)
     {
         if (!v.streamReady || !v.playing)
             return;
-        pa_operation_unref_if(pa_stream_flush(v.stream, nullptr, nullptr));
+        if (!v.awake)
+            pa_operation_unref_if(pa_stream_flush(v.stream, nullptr, nullptr));
         v.nextWriteFrame = std::min(v.framesPlayedBy(now), v.frames);
         const int64_t remainingMs = (v.frames - v.nextWriteFrame) * 1000 / std::max(v.rate, 1);
         v.paddingWritten = false;
         v.firstWrite = true;
+        v.soundStartedAt = now;
+        v.soundMs = remainingMs;
         writeMore(v);
-        pa_operation_unref_if(pa_stream_cork(v.stream, 0, nullptr, nullptr));
-        sleepIn(v, remainingMs + kSleepAfterEndMs);
+        if (!v.awake) {
+            pa_operation_unref_if(pa_stream_cork(v.stream, 0, nullptr, nullptr));
+            v.awake = true;
+        }
+        sleepIn(v, remainingMs + kAwakeMs);
     }
 
-    // The next piece of the sound, or once it is all there the padding.
+    // The next piece of the sound, or once it is all there the silence behind it.
     static void writeMore(VoiceState& v)
     {
         if (v.nextWriteFrame >= v.frames) {
             if (!v.paddingWritten) {
-                const size_t bytes = pa_usec_to_bytes(pa_usec_t{kPaddingMs} * 1000, &v.spec);
-                std::vector<char> zeros(bytes, 0);
-                v.paddingWritten = pa_stream_write(v.stream, zeros.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+                writeSilence(v, v.soundStartedAt, v.soundMs);
+                v.paddingWritten = true;
             }
             return;
         }
@@ -203,9 +242,8 @@ struct PulseAudioOutput::Client {
         const int64_t chunkFrames = static_cast<int64_t>(kWriteChunkBytes / frameBytes);
         const int64_t n = std::min(chunkFrames, v.frames - v.nextWriteFrame);
         const int16_t* from = v.data + v.nextWriteFrame * v.channels;
-        // A play's first piece goes where the server reads next: after the stream ran
-        // dry its read position may have moved past what was written, and data
-        // placed behind it would be skipped (the start of the sound lost).
+        // A play's first piece goes where the server reads next, replacing what it
+        // holds from there on.
         const pa_seek_mode_t seek = v.firstWrite ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
         if (pa_stream_write(v.stream, from, static_cast<size_t>(n) * frameBytes, nullptr, 0, seek) == 0) {
             v.nextWriteFrame += n;
@@ -251,6 +289,7 @@ struct PulseAudioOutput::Client {
         switch (pa_stream_get_state(s)) {
         case PA_STREAM_READY:
             v.streamReady = true;
+            v.awake = false;   // connected corked
             // A play that came before the stream was ready starts where it would be now.
             v.settle(Clock::now());
             v.client->startStream(v, Clock::now());
@@ -276,8 +315,10 @@ struct PulseAudioOutput::Client {
     static void onSleepTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
     {
         auto& v = *static_cast<VoiceState*>(self);
-        if (v.sleepGeneration == v.generation && v.streamReady && !v.closed)
+        if (v.sleepGeneration == v.generation && v.streamReady && !v.closed && v.awake) {
             pa_operation_unref_if(pa_stream_cork(v.stream, 1, nullptr, nullptr));
+            v.awake = false;
+        }
     }
 };
 
@@ -318,10 +359,11 @@ public:
         std::shared_ptr<const std::vector<int16_t>> converted;
         if (clip && !playableAsIs(*clip))
             converted = std::make_shared<const std::vector<int16_t>>(platform::convertToMixFormat(*clip));
+        const auto now = Clock::now();
         Lock lock(client_->loop);
         auto& v = *state_;
         ++v.generation;
-        client_->silence(v);
+        client_->silence(v, now);
         v.playing = false;
         v.position = 0;
         v.clip = std::move(clip);
@@ -375,7 +417,7 @@ public:
             v.playing = false;
         }
         ++v.generation;
-        client_->silence(v);
+        client_->silence(v, now);
     }
 
     void close() override { load(nullptr); }

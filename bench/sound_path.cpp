@@ -381,7 +381,8 @@ int main(int argc, char* argv[])
     effect("SERVIZ1", "chime", true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     effect("SERVIZ2", "chime", true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Past the output's own wind-down after the last sound (streams stay awake a while).
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
 
     const Cost idleFrom = processCost();
     const int64_t idleFromNs = nowNs();
