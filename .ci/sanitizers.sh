@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The unit and Qt test suites under AddressSanitizer + UndefinedBehaviorSanitizer, and
-# the audio output's tests (the one place with threads) under ThreadSanitizer.
+# the sound outputs' tests (the places with threads) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
@@ -18,6 +18,10 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUNACLIVO_TSAN=ON \
       -DDUNACLIVO_BENCH=OFF -DDUNACLIVO_TOOLS=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target ui_audio_output_test
-TSAN_OPTIONS="suppressions=$PWD/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
-  build-tsan/tests/ui/ui_audio_output_test
+tsan_tests=(ui_audio_output_test)
+[[ -n $(grep -s '^PULSE_FOUND:' build-tsan/CMakeCache.txt | grep -v '=$\|=0') ]] && tsan_tests+=(ui_pulse_output_test)
+cmake --build build-tsan -j"$jobs" --target "${tsan_tests[@]}"
+for t in "${tsan_tests[@]}"; do
+  TSAN_OPTIONS="suppressions=$PWD/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+    "build-tsan/tests/ui/$t"
+done

@@ -1,0 +1,102 @@
+// The PulseAudio-protocol output where no server answers: with none at all, and with
+// one that accepts the connection and then never replies. Every voice call returns at
+// once and the output shuts down; nothing is heard and nothing is reported. (Sound
+// reaching a real server is checked by e2e_sound_server.)
+
+#include "app/pulse_output.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::shared_ptr<const platform::PcmClip> tone()
+{
+    auto clip = std::make_shared<platform::PcmClip>();
+    clip->source = "tone";
+    clip->sampleRate = 22050;
+    clip->channels = 1;
+    clip->samples.assign(22050, 1000);
+    return clip;
+}
+
+// Plays the game's pattern many times over and returns the longest single call, in ms.
+qint64 driveVoices(platform::AudioOutput& output)
+{
+    auto effects = output.createVoice();
+    auto tick = output.createVoice();
+    qint64 longest = 0;
+    QElapsedTimer t;
+    for (int i = 0; i < 200; ++i) {
+        t.start();
+        effects->load(tone());
+        effects->stop();
+        effects->play(false);
+        tick->play(true);
+        effects->stop();
+        longest = std::max(longest, t.elapsed());
+    }
+    effects->close();
+    return longest;
+}
+
+} // namespace
+
+class PulseOutputTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void withNoServerEverythingReturnsAndNothingConnects()
+    {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/dunaclivo-test/native");
+        QElapsedTimer lifetime;
+        lifetime.start();
+        {
+            app::PulseAudioOutput output;
+            QVERIFY(driveVoices(output) < 100);
+            QTest::qWait(100);
+            QVERIFY(!output.connected());
+            QVERIFY(!output.streamsReady());
+        }
+        QVERIFY(lifetime.elapsed() < 5000);
+    }
+
+    void aServerThatNeverAnswersHoldsUpNothing()
+    {
+        // A socket that takes the connection (the kernel's backlog) and never replies.
+        const std::string path = QDir::tempPath().toStdString() + "/dunaclivo-hung-" + std::to_string(::getpid());
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ::unlink(path.c_str());
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 4), 0);
+        qputenv("PULSE_SERVER", QByteArray("unix:") + path.c_str());
+
+        QElapsedTimer lifetime;
+        lifetime.start();
+        {
+            app::PulseAudioOutput output;
+            QTest::qWait(200);   // the client has connected and waits for an answer
+            QVERIFY(driveVoices(output) < 100);
+            QVERIFY(!output.connected());
+        }
+        QVERIFY(lifetime.elapsed() < 5000);
+        ::close(listener);
+        ::unlink(path.c_str());
+    }
+};
+
+QTEST_GUILESS_MAIN(PulseOutputTest)
+#include "pulse_output_test.moc"
