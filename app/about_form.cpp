@@ -1,5 +1,7 @@
 #include "app/about_form.h"
 
+#include "app/face_pictures.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -125,6 +127,12 @@ AboutForm::AboutForm()
 
 void AboutForm::setVisible(bool visible)
 {
+    if (visible) {
+        // The photograph drawn for this display's scale.
+        const QPixmap photo = pictureForRatio(QStringLiteral(":/pictures/Im_Foto.jpg"), devicePixelRatioF());
+        if (!photo.isNull())
+            Im_Foto->setPixmap(photo);
+    }
     if (visible && !m_shownBefore && !isVisible()) {
         m_shownBefore = true;
         // The outer corner of the frame at the display's corner.

@@ -17,6 +17,19 @@ QString FacePictures::resourcePath(const face::Element& e)
     return {};
 }
 
+QPixmap pictureForRatio(const QString& path, qreal ratio)
+{
+    const QPixmap plain(path);
+    if (ratio < 2)
+        return plain;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    QPixmap twice(path.left(dot) + QLatin1String("@2x") + path.mid(dot));
+    if (twice.isNull() || twice.size() != plain.size() * 2)
+        return plain;
+    twice.setDevicePixelRatio(2);
+    return twice;
+}
+
 QImage blackOnTransparent(const QImage& twoColour)
 {
     QImage mono = twoColour.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);

@@ -29,5 +29,9 @@ private:
     QStringList missing_;
 };
 
+// A window's picture for a display of the given device-pixel ratio: from a ratio of 2
+// up its @2x file (ratio 2) where there is one, else the picture itself.
+QPixmap pictureForRatio(const QString& path, qreal ratio);
+
 // A two-colour image as black pixels on a transparent ground.
 QImage blackOnTransparent(const QImage& twoColour);

@@ -1,6 +1,7 @@
 #include "app/splash_form.h"
 
 #include "app/about_form.h"
+#include "app/face_pictures.h"
 #include "app/shell_open.h"
 #include "app/version.h"
 
@@ -216,6 +217,12 @@ QPoint SplashForm::centredPosition(QSize display, QSize outer)
 
 void SplashForm::setVisible(bool visible)
 {
+    if (visible) {
+        // The miniature drawn for this display's scale.
+        const QPixmap miniature = pictureForRatio(QStringLiteral(":/pictures/Im_Piccina.jpg"), devicePixelRatioF());
+        if (!miniature.isNull())
+            Im_Piccina->setPixmap(miniature);
+    }
     if (visible && !m_shownBefore && !isVisible()) {
         m_shownBefore = true;
         m_centring = true;

@@ -2,14 +2,18 @@
 // of the scenery shows each pixel of its picture as a 2 x 2 block of the same colour,
 // so the pixel art keeps its palette instead of being smoothed into blends; the case and
 // its buttons show their pictures drawn at twice the size.
+#include "app/about_form.h"
 #include "app/face_pictures.h"
 #include "app/main_window.h"
+#include "app/shell_open.h"
+#include "app/splash_form.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/timers.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QScreen>
 #include <QSet>
@@ -115,6 +119,54 @@ private slots:
                                                  .arg(got.width() * got.height())));
         }
         QVERIFY(errors.shown.empty());
+    }
+
+    // The splash's miniature and the about window's photograph show their @2x pictures
+    // device pixel for device pixel.
+    void windowPicturesAtTwice()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X11 platform (run through xvfb.sh)");
+        struct NoShell : ShellOpener {
+            void open(const QString&) override {}
+        } shell;
+        SplashForm splash(shell, [] {});
+        AboutForm about;
+        const struct {
+            QWidget* window;
+            QLabel* picture;
+            const char* file;
+        } cases[] = {
+            {&splash, splash.Im_Piccina, ":/pictures/Im_Piccina@2x.jpg"},
+            {&about, about.Im_Foto, ":/pictures/Im_Foto@2x.jpg"},
+        };
+        for (const auto& [window, picture, file] : cases) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(window->devicePixelRatio(), 2.0);
+            QTest::qWait(200);
+            const QImage want = QImage(QLatin1String(file)).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(want.size(), picture->size() * 2);
+            const QPoint origin = picture->mapToGlobal(QPoint(0, 0));
+            // The about window's bevel is drawn over the photograph's edge: leave a pixel.
+            const QRect inner(1, 1, picture->width() - 2, picture->height() - 2);
+            const QImage got = window->screen()
+                                   ->grabWindow(0, origin.x() + inner.x(), origin.y() + inner.y(), inner.width(),
+                                                inner.height())
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_RGB32);
+            const QImage wantInner = want.copy(inner.x() * 2, inner.y() * 2, inner.width() * 2, inner.height() * 2);
+            QCOMPARE(got.size(), wantInner.size());
+            int differ = 0;
+            for (int y = 0; y < got.height(); ++y)
+                for (int x = 0; x < got.width(); ++x)
+                    differ += got.pixel(x, y) != wantInner.pixel(x, y);
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1: %2 of %3 device pixels differ")
+                                                 .arg(QLatin1String(file))
+                                                 .arg(differ)
+                                                 .arg(got.width() * got.height())));
+            window->hide();
+        }
     }
 };
 

@@ -69,9 +69,9 @@ Mono composeCompleta(const std::map<std::string, Mono>& segments);
 // scale 2 gives the @2x pictures for displays scaled twice.
 QImage drawCase(const QImage& scenery, int scale = 1);   // 465 x 739, all four buttons pressed
 QImage drawButton(const QImage& scenery, face::ElementId id, int scale = 1); // raised, cropped to its rect
-QImage drawFace(const QImage& caseImg, const std::map<std::string, QImage>& buttons);
+QImage drawFace(const QImage& caseImg, const std::map<std::string, QImage>& buttons, int scale = 1);
 
-QImage drawPhoto();                            // 252 x 200
+QImage drawPhoto(int scale = 1);                 // 252 x 200 (times scale)
 QImage drawIcon(int size);
 
 // Screenshots: the face with the named segments shown, at 2x.

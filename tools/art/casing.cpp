@@ -492,13 +492,13 @@ QImage drawButton(const QImage& scenery, ElementId id, int scale)
     return img.copy(r.left * scale, r.top * scale, r.width * scale, r.height * scale);
 }
 
-QImage drawFace(const QImage& caseImg, const std::map<std::string, QImage>& buttons)
+QImage drawFace(const QImage& caseImg, const std::map<std::string, QImage>& buttons, int scale)
 {
     QImage img = caseImg.convertToFormat(QImage::Format_RGB32);
     QPainter p(&img);
     for (const auto& [name, pic] : buttons) {
         const face::Rect r = face::element(*face::findByName(name)).rect;
-        p.drawImage(r.left, r.top, pic);
+        p.drawImage(r.left * scale, r.top * scale, pic);
     }
     return img;
 }

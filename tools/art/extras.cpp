@@ -15,16 +15,18 @@
 
 namespace art {
 
-QImage drawPhoto()
+QImage drawPhoto(int scale)
 {
-    QImage img(252, 200, QImage::Format_RGB32);
+    QImage img(252 * scale, 200 * scale, QImage::Format_RGB32);
+    const QRectF whole(0, 0, 252, 200);
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     // A warm room: wall, a poster, a window's light from the left.
     QLinearGradient wall(0, 0, 252, 0);
     wall.setColorAt(0, QColor(246, 226, 190));
     wall.setColorAt(1, QColor(206, 176, 140));
-    p.fillRect(img.rect(), wall);
+    p.fillRect(whole, wall);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(70, 110, 160));
     p.drawRect(QRectF(176, 10, 56, 38));                // a poster of the hills
@@ -167,7 +169,7 @@ QImage drawPhoto()
     vignette.setColorAt(1, QColor(30, 10, 0, 90));
     p.setPen(Qt::NoPen);
     p.setBrush(vignette);
-    p.drawRect(img.rect());
+    p.drawRect(whole);
     return img;
 }
 

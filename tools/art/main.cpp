@@ -174,6 +174,15 @@ int generate(const QDir& root, bool redraw)
     ok &= saveJpeg(faceImg.scaled(86, 136, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                    pictures.filePath("Im_Piccina.jpg"));
     ok &= saveJpeg(drawPhoto(), pictures.filePath("Im_Foto.jpg"));
+    ok &= saveJpeg(drawPhoto(2), pictures.filePath("Im_Foto@2x.jpg"));
+    {
+        std::map<std::string, QImage> buttons2x;
+        for (const auto& [name, pic] : buttons)
+            buttons2x[name] = drawButton(scenery, *face::findByName(name), 2);
+        const QImage face2x = drawFace(drawCase(scenery, 2), buttons2x, 2);
+        ok &= saveJpeg(face2x.scaled(172, 272, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                       pictures.filePath("Im_Piccina@2x.jpg"));
+    }
     ok &= savePng(drawIcon(16), pictures.filePath("Icon16.png"));
     ok &= savePng(drawIcon(32), pictures.filePath("Icon32.png"));
     for (int size : {16, 32, 48, 64, 128, 256})
