@@ -207,6 +207,9 @@ std::shared_ptr<const PcmClip> decodeSoundFile(const std::string& path, FileStam
     clip->channels = info.channels;
     if (info.channels <= 0 || info.samplerate <= 0)
         return clip;
+    if (info.samplerate < kMinSampleRate)
+        failOpen(path, "its sample rate of " + std::to_string(info.samplerate) + " Hz is below " +
+                           std::to_string(kMinSampleRate) + " Hz");
     // Read in blocks until the data ends rather than trusting the frame count: a file
     // cut short yields what it holds, and a header that claims more reserves nothing
     // beyond what the file could hold.

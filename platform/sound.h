@@ -92,10 +92,13 @@ private:
 // effect, small enough that a hostile file costs bounded time and memory.
 inline constexpr uint64_t kMaxSoundFileBytes = uint64_t{64} << 20;
 inline constexpr int kMaxSoundSeconds = 300;
+// Below this a "sound" is a few samples stretched over minutes: converting it to the
+// mix rate would cost the UI thread far more than the file suggests.
+inline constexpr int kMinSampleRate = 4000;
 
 // Reads a sound file into 16-bit PCM. Only regular files up to kMaxSoundFileBytes
-// with a WAV container reach the decoder, and a sound longer than kMaxSoundSeconds is
-// refused. Throws PlatformError with the decoder's own text where it has one
+// with a WAV container reach the decoder, and a sound longer than kMaxSoundSeconds or
+// slower than kMinSampleRate is refused. Throws PlatformError with the decoder's own text where it has one
 // ("Unknown error code" where it has none), or a sentence naming the file.
 std::shared_ptr<const PcmClip> loadSoundFile(const std::string& path);
 

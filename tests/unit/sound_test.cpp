@@ -197,6 +197,17 @@ TEST_F(SoundFiles, HostileFilesFailAtOnceWithAClearText)
     slow.samples.assign(50000, 100);
     const std::string oneHertz = writeWav(dir.file("SLOW.WAV"), slow);
 
+    WavContent crawl;   // a short file at 2 Hz: within the length limit, yet minutes at the mix rate
+    crawl.sampleRate = 2;
+    crawl.samples.assign(500, 100);
+    const std::string twoHertz = writeWav(dir.file("CRAWL.WAV"), crawl);
+
+    WavContent long8;   // just over five minutes at the lowest rate accepted (1.2 MB)
+    long8.sampleRate = platform::kMinSampleRate;
+    long8.bitsPerSample = 8;
+    long8.samples.assign(static_cast<size_t>(platform::kMaxSoundSeconds) * platform::kMinSampleRate + 8192, 256);
+    const std::string tooLong = writeWav(dir.file("LONG.WAV"), long8);
+
     const std::string huge = dir.file("HUGE.WAV");
     writeBytes(huge, "");
     std::filesystem::resize_file(huge, platform::kMaxSoundFileBytes + 1);   // sparse
@@ -208,7 +219,9 @@ TEST_F(SoundFiles, HostileFilesFailAtOnceWithAClearText)
         std::string path;
         std::string why;
     } cases[] = {
-        {oneHertz, "it lasts longer than 5 minutes"},
+        {oneHertz, "its sample rate of 1 Hz is below 4000 Hz"},
+        {twoHertz, "its sample rate of 2 Hz is below 4000 Hz"},
+        {tooLong, "it lasts longer than 5 minutes"},
         {huge, "it is larger than 64 MB"},
         {fifo, "it is not a regular file"},   // would block a plain open for ever
     };
