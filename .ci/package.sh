@@ -29,8 +29,9 @@ DEB=$(find "$OUT" -maxdepth 1 -name 'dunaclivo_*.deb')
 echo "package: $DEB ($(stat -c %s "$DEB") bytes)"
 depends=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $depends"
-# dpkg-shlibdeps found the libraries the program links.
-for lib in libqt6widgets6 libqt6multimedia6 libsndfile1 libc6; do
+# dpkg-shlibdeps found the libraries the program links (the sound output speaks the
+# PulseAudio protocol through libpulse0).
+for lib in libqt6widgets6 libpulse0 libsndfile1 libc6; do
   [[ ",$depends" == *", $lib "* || ",$depends" == *",$lib "* ]] || fail "Depends lacks $lib"
 done
 

@@ -64,8 +64,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are the libraries the program links, found by dpkg-shlibdeps
-# (Qt's xcb and JPEG plugins come with libqt6gui6, the sound output with
-# libqt6multimedia6). The splash and about windows ask for Arial, which Liberation
+# (Qt's xcb and JPEG plugins come with libqt6gui6, the sound output with libpulse0,
+# which PipeWire and PulseAudio servers both answer). The splash and about windows ask for Arial, which Liberation
 # Sans stands in for; the documents open through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, xdg-utils")
