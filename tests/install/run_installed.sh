@@ -164,13 +164,14 @@ expected=$(printf 'file://%s/readme.txt\nfile://%s/whatsnew.txt' "$DATADIR" "$DA
 echo "ok: F2 and F3 open $DATADIR/readme.txt and whatsnew.txt"
 
 if $sound; then
-  # The game's stream, if any: "yes" while it is corked (silent), "no" while it plays.
+  # The game's streams (one per sound channel): "no" while any of them plays, "yes"
+  # while all are corked (silent), "" when it has none.
   stream_corked() {
     pactl list sink-inputs 2>/dev/null | awk -v pid="$GAME_PID" '
       /^Sink Input #/ { corked = "" }
       /Corked:/ { corked = $2 }
-      /application.process.id = / { gsub(/"/, "", $3); if ($3 == pid) state = corked }
-      END { print state }'
+      /application.process.id = / { gsub(/"/, "", $3); if ($3 == pid) { seen = 1; if (corked == "no") playing = 1 } }
+      END { if (playing) print "no"; else if (seen) print "yes" }'
   }
   [[ "$(stream_corked)" != "no" ]] || fail "the game plays a sound before a game starts"
   # ON/OFF (195,475 34x38 on the face), then CTRL starts a game: the start tune, the
