@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Start-up and memory of the game next to a bare Qt window of the same size, under a
+# private Xvfb (no window manager). Each run starts the program from its play folder and
+# times, from just before the start to the first drawing into its main window as the X
+# server sees it (build/bench/first_frame); a second later it reads the peak resident
+# memory (VmHWM) and ends the program. The two programs take turns, RUNS times each; the
+# figures are the medians.
+#   bench/startup.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+runs=${2:-10}
+observer=$build/bench/first_frame
+for f in "$observer" "$build/bench/bare_window" "$build/play/dunaclivo"; do
+  [[ -x $f ]] || { echo "missing $f (build the dunaclivo, bare_window and first_frame targets)"; exit 2; }
+done
+# The main window's size, from the catalogue both programs take it from.
+catalogue=$(cd "$(dirname "$0")/.." && pwd)/face/catalogue.h
+width=$(sed -n 's/.*kClientWidth = \([0-9]*\);/\1/p' "$catalogue")
+height=$(sed -n 's/.*kClientHeight = \([0-9]*\);/\1/p' "$catalogue")
+
+work=$(mktemp -d)
+cleanup() {
+  [[ -n ${xvfb_pid:-} ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+cd "$build/play"
+for ((i = 1; i <= runs; ++i)); do
+  for program in game bare; do
+    cmd=./dunaclivo
+    [[ $program == bare ]] && cmd=$build/bench/bare_window
+    "$observer" "$width" "$height" 1000 "$cmd" >>"$work/$program" 2>"$work/log" ||
+      { echo "run $i of $cmd failed:"; cat "$work/log"; exit 1; }
+  done
+done
+
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+game_ms=$(cut -d' ' -f1 "$work/game" | median)
+bare_ms=$(cut -d' ' -f1 "$work/bare" | median)
+game_kb=$(cut -d' ' -f2 "$work/game" | median)
+bare_kb=$(cut -d' ' -f2 "$work/bare" | median)
+echo "start to first frame, median of $runs: game $game_ms ms, bare window $bare_ms ms," \
+  "ratio $(awk -v a="$game_ms" -v b="$bare_ms" 'BEGIN {printf "%.2f", a / b}')"
+echo "peak RSS (VmHWM) 1 s after the first frame, median: game $(awk -v k="$game_kb" 'BEGIN {printf "%.1f", k / 1024}') MB," \
+  "bare window $(awk -v k="$bare_kb" 'BEGIN {printf "%.1f", k / 1024}') MB," \
+  "ratio $(awk -v a="$game_kb" -v b="$bare_kb" 'BEGIN {printf "%.2f", a / b}')"
+echo "game runs (ms, KB): $(tr '\n' ' ' <"$work/game")"
+echo "bare runs (ms, KB): $(tr '\n' ' ' <"$work/bare")"
