@@ -45,27 +45,43 @@ QImage blackOnTransparent(const QImage& twoColour)
     return out;
 }
 
-FacePictures::FacePictures()
+const QPixmap& FacePictures::of(face::ElementId id) const
 {
-    for (const face::Element& e : face::catalogue()) {
-        const QString path = resourcePath(e);
-        if (path.isEmpty())
-            continue;
-        QImage image(path);
-        if (image.isNull()) {
-            missing_ << path;
-            continue;
-        }
-        if (e.picture == PictureKind::TwoColour)
+    Slot& slot = slots_[static_cast<size_t>(id)];
+    if (!slot.plainRead) {
+        slot.plainRead = true;
+        const face::Element& e = face::element(id);
+        QImage image(resourcePath(e));
+        if (e.picture == PictureKind::TwoColour && !image.isNull())
             image = blackOnTransparent(image);
-        pixmaps_[static_cast<size_t>(e.id)] = QPixmap::fromImage(image);
-        if (e.picture == PictureKind::Jpeg) {
-            const QImage twice(QString(path).replace(QLatin1String(".jpg"), QLatin1String("@2x.jpg")));
-            if (twice.size() == image.size() * 2) {
-                QPixmap& fine = fine_[static_cast<size_t>(e.id)];
-                fine = QPixmap::fromImage(twice);
-                fine.setDevicePixelRatio(2);
+        slot.plain = QPixmap::fromImage(image);
+    }
+    return slot.plain;
+}
+
+const QPixmap& FacePictures::fine(face::ElementId id) const
+{
+    Slot& slot = slots_[static_cast<size_t>(id)];
+    if (!slot.fineRead) {
+        slot.fineRead = true;
+        const face::Element& e = face::element(id);
+        const QPixmap& plain = of(id);
+        if (e.picture == PictureKind::Jpeg && !plain.isNull()) {
+            const QImage twice(resourcePath(e).replace(QLatin1String(".jpg"), QLatin1String("@2x.jpg")));
+            if (twice.size() == plain.size() * 2) {
+                slot.fine = QPixmap::fromImage(twice);
+                slot.fine.setDevicePixelRatio(2);
             }
         }
     }
+    return slot.fine;
+}
+
+QStringList FacePictures::missing() const
+{
+    QStringList paths;
+    for (const face::Element& e : face::catalogue())
+        if (e.picture != PictureKind::None && of(e.id).isNull())
+            paths << resourcePath(e);
+    return paths;
 }

@@ -11,22 +11,26 @@
 
 class FacePictures {
 public:
-    FacePictures();
+    // Each picture is read on its first use: the first frame needs only the few that show
+    // at start, and below a display scale of 2 the @2x files are never needed (the case's
+    // alone is 5.5 MB decoded).
     // Empty when the element has no picture (or its file is missing).
-    const QPixmap& of(face::ElementId id) const { return pixmaps_[static_cast<size_t>(id)]; }
+    const QPixmap& of(face::ElementId id) const;
     // The picture drawn twice as fine (its @2x file, device-pixel ratio 2) for displays
     // scaled twice or more; empty where there is none (the segments and the scenery are
     // pixel art, scaled by whole pixels instead).
-    const QPixmap& fine(face::ElementId id) const { return fine_[static_cast<size_t>(id)]; }
+    const QPixmap& fine(face::ElementId id) const;
     // The resource path of an element's picture, by its kind.
     static QString resourcePath(const face::Element& e);
-    // Pictures that should exist but could not be loaded.
-    const QStringList& missing() const { return missing_; }
+    // Pictures that should exist but could not be loaded (reads every picture).
+    QStringList missing() const;
 
 private:
-    std::array<QPixmap, face::kElementCount> pixmaps_;
-    std::array<QPixmap, face::kElementCount> fine_;
-    QStringList missing_;
+    struct Slot {
+        QPixmap plain, fine;
+        bool plainRead = false, fineRead = false;
+    };
+    mutable std::array<Slot, face::kElementCount> slots_;
 };
 
 // A window's picture for a display of the given device-pixel ratio: from a ratio of 2
