@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program's accessibility tree through AT-SPI, under Xvfb (no window manager)
-# on a private session bus: atspi_walk.py checks roles, names and actions as a screen
-# reader finds them, and presses PLAY through it.
+# on a private session bus: atspi_walk.py checks roles, names, actions and on-screen
+# extents as a screen reader finds them, and presses PLAY through it. It runs at a
+# display scale of 1 and of 2 (QT_SCALE_FACTOR=2 on a screen twice as large, so the
+# desktop in device-independent pixels stays 1024 x 768).
 #   atspi.sh <play folder>
 set -uo pipefail
 PLAY_DIR=$(cd "$1" && pwd)
@@ -11,8 +13,15 @@ command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not 
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: pyatspi is not installed"; exit 77; }
 
 if [[ -z "${DUNACLIVO_IN_SESSION:-}" ]]; then
-  DUNACLIVO_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'fd limit' >&2)
+  for scale in 1 2; do
+    echo "== display scale $scale"
+    DUNACLIVO_IN_SESSION=1 DUNACLIVO_SCALE=$scale dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'fd limit' >&2)
+    status=$?
+    [[ $status -ne 0 ]] && exit $status
+  done
+  exit 0
 fi
+SCALE=$DUNACLIVO_SCALE
 
 WORK=$(mktemp -d)
 cleanup() {
@@ -23,7 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 $((1024 * SCALE))x$((768 * SCALE))x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
 [[ -s "$WORK/display" ]] || { echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"; exit 77; }
@@ -34,9 +43,9 @@ BUS_PID=$!
 sleep 1
 
 cd "$PLAY_DIR"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb ./dunaclivo >"$WORK/game.log" 2>&1 &
+QT_SCALE_FACTOR=$SCALE QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb ./dunaclivo >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
-/usr/bin/python3 "$HERE/atspi_walk.py"
+/usr/bin/python3 "$HERE/atspi_walk.py" "$SCALE"
 status=$?
 [[ $status -ne 0 ]] && sed 's/^/  game: /' "$WORK/game.log"
 exit $status

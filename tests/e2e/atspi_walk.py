@@ -1,6 +1,12 @@
 #!/usr/bin/python3
 """Walks the running program's accessibility tree through AT-SPI, as a screen reader does,
-checks what it finds, and presses PLAY through it. Prints each check; exits 1 on a failure."""
+checks what it finds, and presses PLAY through it. Prints each check; exits 1 on a failure.
+  atspi_walk.py <display scale>
+Positions and sizes are checked in screen pixels, as AT-SPI clients use them: the windows
+against the X server's own geometry (xwininfo), a case button against its designed
+rectangle times the scale."""
+import re
+import subprocess
 import sys
 import time
 
@@ -48,6 +54,13 @@ def extents(node):
     return e.x, e.y, e.width, e.height
 
 
+def x_geometry(title):
+    out = subprocess.run(["xwininfo", "-name", title], capture_output=True, text=True).stdout
+    field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+
+
+SCALE = int(sys.argv[1]) if len(sys.argv) > 1 else 1
 app = application()
 if app is None:
     print("FAIL: the program never showed up on the accessibility bus")
@@ -63,9 +76,20 @@ check(splash is not None and splash.getRoleName() == "dialog",
 if main is None or splash is None:
     sys.exit(1)
 
+for title, window in [("Dunaclivo 2.00", main), ("About Dunax...", splash)]:
+    real = x_geometry(title)
+    check(extents(window) == real, "%s: extents %s, on the X server %s" % (title, extents(window), real))
+
 buttons = {n.name: n for n in descendants(main) if n.getRoleName() == "push button"}
 for name in ["ON/OFF", "SOUND", "ACL", "START", "ACC (up)", "LEFT", "RIGHT", "BRAKE (down)"]:
     check(name in buttons and "press" in actions(buttons[name]), "case button %s can be pressed" % name)
+
+# ON/OFF's designed rectangle in the client area is 195, 475, 34 x 38.
+if "ON/OFF" in buttons:
+    mx, my = x_geometry("Dunaclivo 2.00")[:2]
+    designed = (mx + 195 * SCALE, my + 475 * SCALE, 34 * SCALE, 38 * SCALE)
+    check(extents(buttons["ON/OFF"]) == designed,
+          "ON/OFF: extents %s, designed %s" % (extents(buttons["ON/OFF"]), designed))
 
 # The LCD's number row reads as text; ON/OFF pressed through AT-SPI switches the
 # hand-held on, which lights the row's fixed zeros.
@@ -93,11 +117,20 @@ play = next((n for n in in_splash if n.getRoleName() == "push button" and "PLAY"
 check(play is not None and "press" in actions(play), "PLAY can be pressed")
 if play is not None:
     play.queryAction().doAction(actions(play)["press"])
+    played = (279 * SCALE, 0)
     for _ in range(50):
-        if extents(main)[:2] == (279, 0):
+        if extents(main)[:2] == played:
             break
         time.sleep(0.1)
-    check(extents(main)[:2] == (279, 0), "PLAY pressed through AT-SPI brings the main window to 279,0 (%s)"
-          % (extents(main)[:2],))
+    check(extents(main)[:2] == played, "PLAY pressed through AT-SPI brings the main window to %s (%s)"
+          % (played, extents(main)[:2]))
+    real = x_geometry("Dunaclivo 2.00")
+    check(extents(main) == real, "after PLAY: extents %s, on the X server %s" % (extents(main), real))
+    # Hit-testing takes screen pixels too: the point at ON/OFF's centre finds ON/OFF.
+    if "ON/OFF" in buttons:
+        x, y, w, h = extents(buttons["ON/OFF"])
+        hit = main.queryComponent().getAccessibleAtPoint(x + w // 2, y + h // 2, pyatspi.DESKTOP_COORDS)
+        check(hit is not None and hit.name == "ON/OFF",
+              "the point %s finds %r" % ((x + w // 2, y + h // 2), hit.name if hit is not None else None))
 
 sys.exit(1 if failures else 0)
