@@ -45,12 +45,35 @@ QImage blackOnTransparent(const QImage& twoColour)
     return out;
 }
 
+FacePictures::FacePictures()
+{
+    // QImage (unlike QPixmap) may be made on any thread.
+    photos_ = std::async(std::launch::async, [] {
+        std::array<QImage, face::kElementCount> photos;
+        for (const face::Element& e : face::catalogue())
+            if (e.picture == PictureKind::Jpeg)
+                photos[static_cast<size_t>(e.id)] = QImage(resourcePath(e));
+        return photos;
+    });
+}
+
 const QPixmap& FacePictures::of(face::ElementId id) const
 {
     Slot& slot = slots_[static_cast<size_t>(id)];
     if (!slot.plainRead) {
-        slot.plainRead = true;
         const face::Element& e = face::element(id);
+        if (photos_.valid()) {
+            auto photos = photos_.get();
+            for (const face::Element& p : face::catalogue())
+                if (p.picture == PictureKind::Jpeg) {
+                    Slot& photo = slots_[static_cast<size_t>(p.id)];
+                    photo.plainRead = true;
+                    photo.plain = QPixmap::fromImage(photos[static_cast<size_t>(p.id)]);
+                }
+        }
+        if (slot.plainRead)
+            return slot.plain;
+        slot.plainRead = true;
         QImage image(resourcePath(e));
         if (e.picture == PictureKind::TwoColour && !image.isNull())
             image = blackOnTransparent(image);

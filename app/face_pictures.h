@@ -5,15 +5,20 @@
 
 #include "face/catalogue.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <array>
+#include <future>
 
 class FacePictures {
 public:
     // Each picture is read on its first use: the first frame needs only the few that show
     // at start, and below a display scale of 2 the @2x files are never needed (the case's
-    // alone is 5.5 MB decoded).
+    // alone is 5.5 MB decoded). The photographed ones (the case and its buttons), which
+    // show from the first frame and are the slow ones to decode, are decoded on a worker
+    // thread from construction on, while the program goes on starting.
+    FacePictures();
     // Empty when the element has no picture (or its file is missing).
     const QPixmap& of(face::ElementId id) const;
     // The picture drawn twice as fine (its @2x file, device-pixel ratio 2) for displays
@@ -31,6 +36,7 @@ private:
         bool plainRead = false, fineRead = false;
     };
     mutable std::array<Slot, face::kElementCount> slots_;
+    mutable std::future<std::array<QImage, face::kElementCount>> photos_;
 };
 
 // A window's picture for a display of the given device-pixel ratio: from a ratio of 2

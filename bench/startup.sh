@@ -6,6 +6,9 @@
 # memory (VmHWM) and ends the program. The two programs take turns, RUNS times each; the
 # figures are the medians.
 #   bench/startup.sh BUILD_DIR [RUNS]
+# On a machine busy with other work the wall-clock figures follow the scheduler more than
+# the programs; `chrt -f 10 bench/startup.sh ...` (as root) runs both at a real-time
+# priority, which steadies them.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 runs=${2:-10}
