@@ -3,7 +3,7 @@
 // server whose null sink's monitor a child process records with timestamps.
 //
 //   sound_path [--output pulse|qt] [--muted] [--seconds N] [--sounds DIR]
-//              [--monitor SOURCE] [--check]
+//              [--monitor SOURCE] [--check [--allow-holes]]
 //
 // Script: the start tune; then the traffic tick every 600, 450 and 350 ms for N
 // seconds each; a pit chime cut by the other; then a few seconds of nothing. Printed:
@@ -11,7 +11,8 @@
 // to sound at the server (median, p95, max), tick spacing error, CPU and wake-ups per
 // second of this process while riding and while idle. --muted opens the files as a
 // muted game does but plays nothing. --check exits 1 unless there are no holes or
-// missed sounds, the median latency is at most 20 ms and the worst at most 30 ms.
+// missed sounds, the median latency is at most 20 ms and the worst at most 30 ms
+// (--allow-holes: holes are printed but do not fail the check).
 // Exit status 77: the server or its monitor could not be reached (nothing measured).
 // bench/sound_path.sh starts a private server and runs every output side by side.
 
@@ -245,6 +246,7 @@ struct Args {
     std::string sounds = "assets/SOUND";
     std::string monitor = "dunaclivo_null.monitor";
     bool check = false;
+    bool allowHoles = false;
 };
 
 } // namespace
@@ -267,9 +269,11 @@ int main(int argc, char* argv[])
             args.monitor = next();
         else if (a == "--check")
             args.check = true;
+        else if (a == "--allow-holes")
+            args.allowHoles = true;
         else {
             std::fprintf(stderr, "usage: %s [--output pulse|qt] [--muted] [--seconds N] [--sounds DIR] "
-                                 "[--monitor SOURCE] [--check]\n", argv[0]);
+                                 "[--monitor SOURCE] [--check [--allow-holes]]\n", argv[0]);
             return 2;
         }
     }
@@ -497,8 +501,10 @@ int main(int argc, char* argv[])
         std::vector<std::string> failed;
         if (missed)
             failed.push_back(std::to_string(missed) + " sounds never reached the server");
-        if (holes)
+        if (holes && !args.allowHoles)
             failed.push_back(std::to_string(holes) + " holes");
+        else if (holes)
+            std::printf("not checked: %d holes (target 0)\n", holes);
         if (!(percentile(latencies, 0.5) <= 20))
             failed.push_back("median latency above 20 ms");
         if (!(percentile(latencies, 1.0) <= 30))
