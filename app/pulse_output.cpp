@@ -35,12 +35,20 @@ constexpr int kPaddingMs = 150;
 // Margin on the client's estimate of what the server still holds.
 constexpr int kQueueMarginMs = 100;
 
+// A stream's format: 16-bit samples at a clip's own rate and channel count.
+using StreamFormat = pa_sample_spec;
+
+StreamFormat streamFormat(int rate, int channels)
+{
+    return {PA_SAMPLE_S16LE, static_cast<uint32_t>(std::max(rate, 0)), static_cast<uint8_t>(std::clamp(channels, 0, 255))};
+}
+
 // One voice's stream and sound, guarded by the client's main-loop lock. It lives as
 // long as the client, so that callbacks never see it freed.
 struct VoiceState {
     PulseAudioOutput::Client* client = nullptr;
     pa_stream* stream = nullptr;
-    pa_sample_spec spec{};
+    StreamFormat format{};
     bool streamReady = false;
     bool closed = false;   // the voice was destroyed
 
@@ -98,13 +106,7 @@ struct PulseAudioOutput::Client {
             if (v->sleepTimer && context)
                 pa_threaded_mainloop_get_api(loop)->time_free(v->sleepTimer);
             v->sleepTimer = nullptr;
-            if (v->stream) {
-                pa_stream_set_state_callback(v->stream, nullptr, nullptr);
-                pa_stream_set_write_callback(v->stream, nullptr, nullptr);
-                pa_stream_disconnect(v->stream);
-                pa_stream_unref(v->stream);
-                v->stream = nullptr;
-            }
+            dropStream(*v);
         }
         if (context) {
             pa_context_set_state_callback(context, nullptr, nullptr);
@@ -121,14 +123,14 @@ struct PulseAudioOutput::Client {
     {
         if (!connected || v.closed || !v.data)
             return;
-        pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(v.rate), static_cast<uint8_t>(v.channels)};
-        if (v.stream && pa_sample_spec_equal(&spec, &v.spec))
+        const StreamFormat format = streamFormat(v.rate, v.channels);
+        if (v.stream && format.rate == v.format.rate && format.channels == v.format.channels)
             return;
         dropStream(v);
-        v.spec = spec;
+        v.format = format;
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
-        v.stream = pa_stream_new_with_proplist(context, "sound effect", &spec, nullptr, props);
+        v.stream = pa_stream_new_with_proplist(context, "sound effect", &format, nullptr, props);
         pa_proplist_free(props);
         if (!v.stream)
             return;
@@ -136,7 +138,7 @@ struct PulseAudioOutput::Client {
         pa_stream_set_write_callback(v.stream, &Client::onWritable, &v);
         pa_buffer_attr attr;
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &spec));
+        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &format));
         attr.prebuf = 0;   // a started stream plays what it has at once
         attr.minreq = attr.tlength;   // few requests: the clip is queued well ahead anyway
         attr.fragsize = static_cast<uint32_t>(-1);
@@ -169,7 +171,7 @@ struct PulseAudioOutput::Client {
             writeSilence(v, now, 0);
             sleepIn(v, kAwakeMs);
         } else {
-            pa_operation_unref_if(pa_stream_flush(v.stream, nullptr, nullptr));
+            unrefIf(pa_stream_flush(v.stream, nullptr, nullptr));
         }
     }
 
@@ -180,8 +182,8 @@ struct PulseAudioOutput::Client {
         const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(v.queuedUntil - now).count();
         const int64_t ms = std::max<int64_t>(kPaddingMs, held + kQueueMarginMs - soundMs);
         static const std::vector<char> zeros(64 * 1024, 0);
-        size_t bytes = pa_usec_to_bytes(static_cast<pa_usec_t>(ms) * 1000, &v.spec);
-        const size_t frame = pa_frame_size(&v.spec);
+        size_t bytes = pa_usec_to_bytes(static_cast<pa_usec_t>(ms) * 1000, &v.format);
+        const size_t frame = pa_frame_size(&v.format);
         bytes -= bytes % frame;
         while (bytes > 0) {
             const size_t n = std::min(bytes, zeros.size() - zeros.size() % frame);
@@ -213,7 +215,7 @@ struct PulseAudioOutput::Client {
         if (!v.streamReady || !v.playing)
             return;
         if (!v.awake)
-            pa_operation_unref_if(pa_stream_flush(v.stream, nullptr, nullptr));
+            unrefIf(pa_stream_flush(v.stream, nullptr, nullptr));
         v.nextWriteFrame = std::min(v.framesPlayedBy(now), v.frames);
         const int64_t remainingMs = (v.frames - v.nextWriteFrame) * 1000 / std::max(v.rate, 1);
         v.paddingWritten = false;
@@ -222,7 +224,7 @@ struct PulseAudioOutput::Client {
         v.soundMs = remainingMs;
         writeMore(v);
         if (!v.awake) {
-            pa_operation_unref_if(pa_stream_cork(v.stream, 0, nullptr, nullptr));
+            unrefIf(pa_stream_cork(v.stream, 0, nullptr, nullptr));
             v.awake = true;
         }
         sleepIn(v, remainingMs + kAwakeMs);
@@ -253,7 +255,7 @@ struct PulseAudioOutput::Client {
             writeMore(v);
     }
 
-    static void pa_operation_unref_if(pa_operation* op)
+    static void unrefIf(pa_operation* op)
     {
         if (op)
             pa_operation_unref(op);
@@ -316,7 +318,7 @@ struct PulseAudioOutput::Client {
     {
         auto& v = *static_cast<VoiceState*>(self);
         if (v.sleepGeneration == v.generation && v.streamReady && !v.closed && v.awake) {
-            pa_operation_unref_if(pa_stream_cork(v.stream, 1, nullptr, nullptr));
+            unrefIf(pa_stream_cork(v.stream, 1, nullptr, nullptr));
             v.awake = false;
         }
     }
@@ -425,9 +427,8 @@ public:
 private:
     static bool playableAsIs(const platform::PcmClip& clip)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(std::max(clip.sampleRate, 0)),
-                                  static_cast<uint8_t>(std::clamp(clip.channels, 0, 255))};
-        return clip.channels > 0 && clip.channels <= 8 && pa_sample_spec_valid(&spec);
+        return clip.channels > 0 && clip.channels <= 8 && clip.sampleRate > 0 &&
+               static_cast<uint32_t>(clip.sampleRate) <= PA_RATE_MAX;
     }
 
     std::shared_ptr<PulseAudioOutput::Client> client_;

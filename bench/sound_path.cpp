@@ -67,13 +67,13 @@ struct ChunkHeader {
 
 [[noreturn]] void recordMonitor(const std::string& monitor, int fd, int readyFd)
 {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRecordRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRecordRate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = kRecordChunkFrames * sizeof(float);
     int error = 0;
     pa_simple* s = pa_simple_new(nullptr, "sound_path recorder", PA_STREAM_RECORD, monitor.c_str(), "monitor",
-                                 &spec, nullptr, &attr, &error);
+                                 &format, nullptr, &attr, &error);
     if (!s) {
         std::fprintf(stderr, "recorder: %s\n", pa_strerror(error));
         _exit(3);
