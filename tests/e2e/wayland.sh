@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Runs a test program under a real Wayland compositor: Weston's headless backend, in
-# debug mode so that weston-screenshooter may take screenshots. Exits 77 (skipped) with
-# the reason when Weston or Qt's Wayland platform is missing or the compositor cannot start.
+# Runs a test program under a real Wayland compositor with real input: Weston's X11
+# backend, whose output is a window on a private Xvfb and whose seat takes that window's
+# X pointer and keyboard, so xdotool on the X display drives the Wayland clients through
+# the compositor. Weston runs in debug mode so that weston-screenshooter may take
+# screenshots. The test program gets the X display in DUNACLIVO_INPUT_DISPLAY (DISPLAY
+# itself is unset: the clients are Wayland clients). Exits 77 (skipped) with the reason
+# when something needed is missing or the compositor cannot start.
 #   wayland.sh <program> [args...]
 set -uo pipefail
-command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
-command -v weston-screenshooter >/dev/null || { echo "SKIP: weston-screenshooter is not installed"; exit 77; }
+for tool in weston weston-screenshooter Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
 plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || true)
 compgen -G "${plugins:-/nonexistent}/platforms/libqwayland-*.so" >/dev/null \
   || { echo "SKIP: Qt's Wayland platform plugin is not installed"; exit 77; }
@@ -13,21 +18,53 @@ compgen -G "${plugins:-/nonexistent}/platforms/libqwayland-*.so" >/dev/null \
 WORK=$(mktemp -d)
 cleanup() {
   [[ -n "${WESTON_PID:-}" ]] && kill "$WESTON_PID" 2>/dev/null
+  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+# The output is 1024 x 960: tall enough for the main window (739 pixels of face and the
+# window's title bar) to fit whole.
+Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
+if [[ ! -s "$WORK/display" ]]; then
+  echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  exit 77
+fi
+export DUNACLIVO_INPUT_DISPLAY=:$(cat "$WORK/display")
+
+# No panel and a plain background, neither black nor red, so that a screenshot shows
+# the program's windows by their colours alone.
+cat >"$WORK/weston.ini" <<'EOF'
+[shell]
+panel-position=none
+background-color=0xff506070
+EOF
+
 export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 SOCKET=wayland-dunaclivo-test
-weston --backend=headless-backend.so --use-pixman --debug --socket=$SOCKET --width=1024 --height=768 \
-  --idle-time=0 >"$WORK/weston.log" 2>&1 &
+DISPLAY=$DUNACLIVO_INPUT_DISPLAY weston --backend=x11-backend.so --use-pixman --debug --config="$WORK/weston.ini" \
+  --socket=$SOCKET --width=1024 --height=960 --idle-time=0 >"$WORK/weston.log" 2>&1 &
 WESTON_PID=$!
-for _ in $(seq 100); do [[ -S "$XDG_RUNTIME_DIR/$SOCKET" ]] && break; sleep 0.1; done
-if [[ ! -S "$XDG_RUNTIME_DIR/$SOCKET" ]]; then
-  echo "SKIP: Weston did not start:"; sed 's/^/  /' "$WORK/weston.log"
+OUTPUT=
+for _ in $(seq 100); do
+  [[ -S "$XDG_RUNTIME_DIR/$SOCKET" ]] &&
+    OUTPUT=$(DISPLAY=$DUNACLIVO_INPUT_DISPLAY xdotool search --class '^Weston Compositor$' 2>/dev/null | head -1)
+  [[ -n "$OUTPUT" ]] && break
+  sleep 0.1
+done
+if [[ ! -S "$XDG_RUNTIME_DIR/$SOCKET" || -z "$OUTPUT" ]]; then
+  echo "SKIP: Weston's X11 backend did not start:"; sed 's/^/  /' "$WORK/weston.log"
   exit 77
 fi
+# The output window takes the X keyboard (there is no window manager to hand it over).
+DISPLAY=$DUNACLIVO_INPUT_DISPLAY xdotool windowfocus --sync "$OUTPUT"
 sleep 1   # the desktop shell's panel and background come up
 export WAYLAND_DISPLAY=$SOCKET QT_QPA_PLATFORM=wayland
 unset DISPLAY
 "$@"
+status=$?
+[[ $status -ne 0 && $status -ne 77 ]] && sed 's/^/  weston: /' "$WORK/weston.log" | tail -20
+exit $status

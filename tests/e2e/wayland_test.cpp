@@ -1,8 +1,8 @@
-// Under a real Wayland compositor (Weston, started by wayland.sh), where clients cannot
-// place windows: the main window must not show before PLAY, the splash must, and PLAY
-// brings the main window. Screenshots come from the compositor (weston-screenshooter).
-// The headless compositor has no input devices, so the clicks and keys after start-up are
-// Qt Test events delivered to the Wayland windows, not input through the compositor.
+// Under a real Wayland compositor (Weston's X11 backend, started by wayland.sh), where
+// clients cannot place windows: the main window must not show before PLAY, the splash
+// must, and PLAY brings the main window. The input is real: xdotool moves, clicks and
+// types on the X display that Weston's output window is on, and the compositor's seat
+// hands it to the program. Screenshots come from the compositor (weston-screenshooter).
 #include "app/about_form.h"
 #include "app/main_window.h"
 #include "app/shell_open.h"
@@ -15,10 +15,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using E = face::ElementId;
@@ -40,16 +46,94 @@ QPoint centre(E id)
     return QRect(r.left, r.top, r.width, r.height).center();
 }
 
+// Input through the compositor: xdotool on Weston's X display. The caller then waits
+// (QTRY_*, qWait) so that the program receives what the compositor passes on.
+bool xdo(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DUNACLIVO_INPUT_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString num(int v) { return QString::number(v); }
+
+bool pointerTo(QPoint at) { return xdo({QStringLiteral("mousemove"), num(at.x()), num(at.y())}); }
+
+bool clickAt(QPoint at, int button)
+{
+    return xdo({QStringLiteral("mousemove"), num(at.x()), num(at.y()), QStringLiteral("click"), num(button)});
+}
+
+bool key(const QString& name) { return xdo({QStringLiteral("key"), name}); }
+
 // What a screenshot shows, by colour: the splash is a black window of 161 x 322, the
 // case a red one of 465 x 739 (the splash's miniature of it is small).
 struct Shot {
+    QImage image;
     int black = 0;
     int red = 0;
+    // Where each colour fills whole rows and columns, in screen pixels: the pointer's
+    // sprite and the miniature are too small to count there.
+    QRect blackBox, redBox;
+
+    static bool isBlack(QRgb c) { return qRed(c) < 16 && qGreen(c) < 16 && qBlue(c) < 16; }
+    static bool isRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
+
+    explicit Shot(QImage shot) : image(std::move(shot))
+    {
+        std::vector<int> blackRows(image.height()), blackColumns(image.width());
+        std::vector<int> redRows(image.height()), redColumns(image.width());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (isBlack(c)) {
+                    ++black;
+                    ++blackRows[y];
+                    ++blackColumns[x];
+                }
+                if (isRed(c)) {
+                    ++red;
+                    ++redRows[y];
+                    ++redColumns[x];
+                }
+            }
+        blackBox = box(blackRows, blackColumns, 40);
+        redBox = box(redRows, redColumns, 100);
+    }
+    static QRect box(const std::vector<int>& rows, const std::vector<int>& columns, int least)
+    {
+        const auto span = [least](const std::vector<int>& counts) {
+            const auto full = [least](int n) { return n >= least; };
+            const auto first = std::find_if(counts.begin(), counts.end(), full);
+            const auto last = std::find_if(counts.rbegin(), counts.rend(), full);
+            return first == counts.end() ? std::pair(0, -1)
+                                         : std::pair(int(first - counts.begin()), int(counts.rend() - last) - 1);
+        };
+        const auto [top, bottom] = span(rows);
+        const auto [left, right] = span(columns);
+        return QRect(QPoint(left, top), QPoint(right, bottom));
+    }
     bool splashAlone() const { return black > 161 * 322 / 2 && red < 20000; }
     bool caseShown() const { return red > 100000; }
+    int redIn(const QRect& r) const
+    {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += image.valid(x, y) && isRed(image.pixel(x, y));
+        return n;
+    }
     QByteArray describe() const
     {
-        return "black " + QByteArray::number(black) + ", red " + QByteArray::number(red);
+        const auto box = [](const QRect& r) {
+            return QByteArray::number(r.x()) + "," + QByteArray::number(r.y()) + " " +
+                   QByteArray::number(r.width()) + "x" + QByteArray::number(r.height());
+        };
+        return "black " + QByteArray::number(black) + " in " + box(blackBox) + ", red " + QByteArray::number(red) +
+               " in " + box(redBox);
     }
 };
 
@@ -65,17 +149,10 @@ std::optional<Shot> screenshot()
     const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.png")});
     if (files.isEmpty())
         return std::nullopt;
-    const QImage image(dir.filePath(files.first()));
+    QImage image(dir.filePath(files.first()));
     if (image.isNull())
         return std::nullopt;
-    Shot shot;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            shot.black += qRed(c) < 16 && qGreen(c) < 16 && qBlue(c) < 16;
-            shot.red += qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
-        }
-    return shot;
+    return Shot(std::move(image));
 }
 
 // Takes screenshots until one satisfies the condition (the compositor draws late).
@@ -91,6 +168,50 @@ std::optional<Shot> screenshotUntil(Cond cond)
     }
     return shot;
 }
+
+QByteArray describe(const std::optional<Shot>& shot) { return shot ? shot->describe() : "no screenshot"; }
+
+// Where the compositor put a window's client area on the screen, which its client is
+// never told: the pointer goes to a screen point inside the window, and the window
+// reports where in itself it saw the pointer.
+class PointerProbe : public QObject {
+public:
+    explicit PointerProbe(QWindow* window) : window_(window) { window->installEventFilter(this); }
+    ~PointerProbe() override { window_->removeEventFilter(this); }
+
+    std::optional<QPoint> clientOrigin(QPoint screenPoint)
+    {
+        // A step beside the point first, so that the move to it is a real move.
+        pointerTo(screenPoint - QPoint(1, 0));
+        QTest::qWait(100);
+        seen_.reset();
+        pointerTo(screenPoint);
+        if (!QTest::qWaitFor([this] { return seen_.has_value(); }, 3000))
+            return std::nullopt;
+        QTest::qWait(100);   // any later move of the same pointer
+        return screenPoint - *seen_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == window_ && e->type() == QEvent::MouseMove)
+            seen_ = static_cast<QMouseEvent*>(e)->position().toPoint();
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    std::optional<QPoint> seen_;
+};
+
+std::optional<QPoint> clientOrigin(QWidget& widget, QPoint screenPoint)
+{
+    PointerProbe probe(widget.windowHandle());
+    return probe.clientOrigin(screenPoint);
+}
+
+QByteArray text(QPoint p) { return QByteArray::number(p.x()) + "," + QByteArray::number(p.y()); }
 
 } // namespace
 
@@ -127,31 +248,42 @@ private slots:
     {
         if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
             QSKIP("needs the Wayland platform (run through wayland.sh)");
+        if (qEnvironmentVariableIsEmpty("DUNACLIVO_INPUT_DISPLAY"))
+            QSKIP("needs the compositor's X display for input (run through wayland.sh)");
         const auto shot = screenshot();
         QVERIFY2(shot, "weston-screenshooter took no screenshot");
         QVERIFY2(!shot->caseShown(), shot->describe());
     }
 
-    // The program itself, as a user starts it: only the splash comes up.
-    void programShowsTheSplashAlone()
+    // The program itself, as a user starts it: only the splash comes up, and a click on
+    // PLAY brings the main window.
+    void programShowsTheSplashThenPlay()
     {
         QProcess game;
         game.setWorkingDirectory(QStringLiteral(DUNACLIVO_PLAY_DIR));
         game.setProcessChannelMode(QProcess::ForwardedChannels);
         game.start(QStringLiteral(DUNACLIVO_PLAY_DIR "/dunaclivo"), {});
         QVERIFY(game.waitForStarted());
+        const auto cleanup = qScopeGuard([&] {
+            game.kill();
+            game.waitForFinished(3000);
+        });
         const auto shot = screenshotUntil([](const Shot& s) { return s.black > 161 * 322 / 2; });
         // A main window shown at start would come up within this wait too.
         QTest::qWait(1000);
         const auto later = screenshot();
-        game.kill();
-        game.waitForFinished(3000);
-        QVERIFY2(shot && shot->splashAlone(), shot ? shot->describe() : "no screenshot");
-        QVERIFY2(later && later->splashAlone(), later ? later->describe() : "no screenshot");
+        QVERIFY2(shot && shot->splashAlone(), describe(shot));
+        QVERIFY2(later && later->splashAlone(), describe(later));
+
+        // The splash's black client area is the black on screen; PLAY lies at 48, 280.
+        QCOMPARE(later->blackBox.size(), QSize(SplashForm::ClientWidth, SplashForm::ClientHeight));
+        QVERIFY(clickAt(later->blackBox.topLeft() + QPoint(48 + 32, 280 + 12), 1));
+        const auto played = screenshotUntil([](const Shot& s) { return s.caseShown(); });
+        QVERIFY2(played && played->caseShown(), describe(played));
     }
 
-    // The windows wired as the program wires them, then played with Qt Test events.
-    void playThenTheGameAndItsMenu()
+    // The windows wired as the program wires them, played with real input.
+    void playTheGameThroughTheCompositor()
     {
         Program program;
         auto& [timeline, audio, utc, errors, shell, window, form, splash, about] = program;
@@ -161,38 +293,86 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         QVERIFY(!window.isVisible());
         auto shot = screenshotUntil([](const Shot& s) { return s.splashAlone(); });
-        QVERIFY2(shot && shot->splashAlone(), shot ? shot->describe() : "no screenshot");
+        QVERIFY2(shot && shot->splashAlone(), describe(shot));
 
-        QTest::mouseClick(splash.Puls_Play, Qt::LeftButton);
+        // PLAY, clicked where the splash shows it.
+        const auto splashAt = clientOrigin(splash, shot->blackBox.center());
+        QVERIFY2(splashAt, "the splash never saw the pointer");
+        QCOMPARE(*splashAt, shot->blackBox.topLeft());
+        QVERIFY(clickAt(*splashAt + splash.Puls_Play->geometry().center(), 1));
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!splash.isVisible());
+        QTRY_VERIFY(!splash.isVisible());
         shot = screenshotUntil([](const Shot& s) { return s.caseShown(); });
-        QVERIFY2(shot && shot->caseShown(), shot ? shot->describe() : "no screenshot");
+        QVERIFY2(shot && shot->caseShown(), describe(shot));
         QVERIFY(!form.Primo_Avvio);
+        // The compositor hands the keyboard to the main window without a click.
+        QTRY_VERIFY(window.isActiveWindow());
 
-        // Case buttons take their clicks where the window is, wherever the compositor put it.
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre(E::Im_OnOff));
-        QVERIFY(form.Acceso);
-        QTest::keyClick(&window, Qt::Key_Control);
+        auto at = clientOrigin(window, shot->redBox.center());
+        QVERIFY2(at, "the main window never saw the pointer");
+        QVERIFY2(QRect(*at, window.size()).contains(shot->redBox), text(*at) + " / " + describe(shot));
+
+        // ON/OFF, then CTRL starts a game.
+        QVERIFY(clickAt(*at + centre(E::Im_OnOff), 1));
+        QTRY_VERIFY(form.Acceso);
+        QVERIFY(key(QStringLiteral("ctrl")));
+        QTRY_VERIFY(form.In_Gioco);
+
+        // The menu opens at a right click and from the keyboard (held down until the menu
+        // shows, as a hand does: the compositor grants a menu only for the latest input).
+        // A screenshot shows it over the case at the click.
+        const QPoint onCase = *at + QPoint(60, 600);
+        const QRect besideOpening(onCase + QPoint(10, 5), QSize(100, 20));
+        QVERIFY2(shot->redIn(besideOpening) > 1000, describe(shot));
+        struct Opening {
+            const char* name;
+            QStringList press, release;
+        };
+        const Opening openings[] = {
+            {"right click", {"mousemove", num(onCase.x()), num(onCase.y()), "click", "3"}, {}},
+            {"Shift+F10", {"keydown", "shift+F10"}, {"keyup", "shift+F10"}},
+            {"Menu", {"keydown", "Menu"}, {"keyup", "Menu"}},
+        };
+        for (const auto& [name, press, release] : openings) {
+            QVERIFY2(xdo(press), name);
+            QTRY_VERIFY2(splash.PM_Menu->isVisible(), name);
+            QVERIFY2(QTest::qWaitForWindowExposed(splash.PM_Menu), name);
+            if (!release.isEmpty())
+                QVERIFY2(xdo(release), name);
+            if (release.isEmpty()) {
+                const auto menuShot = screenshotUntil([&](const Shot& s) { return s.redIn(besideOpening) == 0; });
+                QVERIFY2(menuShot && menuShot->redIn(besideOpening) == 0, describe(menuShot));
+            }
+            QTest::qWait(200);
+            QVERIFY2(splash.PM_Menu->isVisible(), name);
+            QVERIFY(key(QStringLiteral("Escape")));
+            QTRY_VERIFY2(!splash.PM_Menu->isVisible(), name);
+        }
+
+        // A left drag on the face moves the window with the pointer (the compositor's move).
+        const QPoint step(at->x() > 200 ? -12 : 12, at->y() > 80 ? -3 : 3);
+        QVERIFY(pointerTo(onCase));
+        QVERIFY(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        QTest::qWait(300);
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(xdo({QStringLiteral("mousemove_relative"), QStringLiteral("--"), num(step.x()), num(step.y())}));
+            QTest::qWait(30);
+        }
+        QVERIFY(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        const QPoint moved = *at + step * 10;
+        const auto dragged = screenshotUntil([&](const Shot& s) { return s.redBox == shot->redBox.translated(step * 10); });
+        QVERIFY2(dragged && dragged->redBox == shot->redBox.translated(step * 10),
+                 describe(dragged) + " after a drag by " + text(step * 10) + " from " + describe(shot));
+        const auto movedAt = clientOrigin(window, dragged->redBox.center());
+        QVERIFY2(movedAt && *movedAt == moved, (movedAt ? text(*movedAt) : "no position") + ", expected " + text(moved));
         QVERIFY(form.In_Gioco);
 
-        QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, QPoint(40, 650));
-        QTRY_VERIFY(splash.PM_Menu->isVisible());
-        splash.PM_Menu->hide();
+        // F1 shows the about window.
+        QVERIFY(!about.isVisible());
+        QVERIFY(key(QStringLiteral("F1")));
+        QTRY_VERIFY(about.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
         QVERIFY(errors.shown.empty());
-    }
-
-    void f1OpensTheAboutWindow()
-    {
-        Program program;
-        program.window.start();
-        QTRY_VERIFY(program.splash.isVisible());
-        QTest::mouseClick(program.splash.Puls_Play, Qt::LeftButton);
-        QVERIFY(QTest::qWaitForWindowExposed(&program.window));
-        if (!QTest::qWaitFor([&] { return program.window.isActiveWindow(); }, 2000))
-            QSKIP("the compositor gives no window the keyboard (the headless backend has no keyboard)");
-        QTest::keyClick(&program.window, Qt::Key_F1);
-        QTRY_VERIFY(program.about.isVisible());
     }
 };
 
