@@ -5,8 +5,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -120,15 +123,132 @@ public:
     }
 };
 
+// The popup menu and its items, in place of Qt's interfaces for them (their rectangles
+// need scaling like the rest): the menu lists its actions as children, and each item
+// reports its place in the open menu, reads as its text and is pressed as a choice.
+class ScaledMenu : public ScaledAccessible {
+public:
+    explicit ScaledMenu(QMenu* menu) : ScaledAccessible(menu, QAccessible::PopupMenu) {}
+
+    QMenu* menu() const { return static_cast<QMenu*>(widget()); }
+    int childCount() const override { return static_cast<int>(menu()->actions().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const auto actions = menu()->actions();
+        return index >= 0 && index < actions.size() ? QAccessible::queryAccessibleInterface(actions.at(index))
+                                                    : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? static_cast<int>(menu()->actions().indexOf(qobject_cast<QAction*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        QAction* active = menu()->activeAction();
+        return active ? QAccessible::queryAccessibleInterface(active) : nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? QString(menu()->title()).remove(QLatin1Char('&')) : QAccessibleWidget::text(t);
+    }
+};
+
+class ScaledMenuItem : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ScaledMenuItem(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
+
+    bool isValid() const override { return menu_ && action_; }
+    QObject* object() const override { return action_; }
+    QWindow* window() const override { return menu_ ? menu_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(menu_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QAccessible::Role role() const override
+    {
+        return action_->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: return QString(action_->text()).remove(QLatin1Char('&'));
+        case QAccessible::Accelerator: return action_->shortcut().toString(QKeySequence::NativeText);
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!menu_ || !menu_->isVisible())
+            return {};
+        const QRect r = menu_->actionGeometry(action_).translated(menu_->mapToGlobal(QPoint(0, 0)));
+        return toScreenPixels(r, screenScale(menu_));
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = !menu_->isVisible();
+        s.disabled = !action_->isEnabled();
+        s.focusable = !action_->isSeparator();
+        s.focused = menu_->activeAction() == action_;
+        s.checkable = action_->isCheckable();
+        s.checked = action_->isChecked();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return action_->isSeparator() ? QStringList() : QStringList{pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        // As choosing it in the menu: the menu closes, then the item acts.
+        if (name != pressAction() || !action_->isEnabled() || action_->isSeparator())
+            return;
+        menu_->hide();
+        action_->trigger();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QMenu> menu_;
+    QPointer<QAction> action_;
+};
+
+// The menu an action is an item of, if any.
+QMenu* menuOf(QAction* action)
+{
+    for (QObject* o : action->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            return menu;
+    return nullptr;
+}
+
 bool inProgramWindow(const QWidget* widget)
 {
     const QWidget* top = widget->window();
+    // A popup menu belongs to the window that owns it.
+    if (qobject_cast<const QMenu*>(top) && top->parentWidget())
+        top = top->parentWidget()->window();
     return top->inherits("MainWindow") || top->inherits("SplashForm") || top->inherits("AboutForm");
 }
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
 {
-    if (!object || !object->isWidgetType())
+    if (!object)
+        return nullptr;
+    if (className == QLatin1String("QAction")) {
+        auto* action = static_cast<QAction*>(object);
+        QMenu* menu = menuOf(action);
+        return menu && screenScale(menu) != 1.0 && inProgramWindow(menu) ? new ScaledMenuItem(menu, action) : nullptr;
+    }
+    if (!object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String("MainWindow"))
@@ -143,6 +263,8 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
     // The rest of the program's windows keeps Qt's interfaces unless they need scaling.
     if (screenScale(widget) == 1.0 || !inProgramWindow(widget))
         return nullptr;
+    if (className == QLatin1String("QMenu"))
+        return new ScaledMenu(static_cast<QMenu*>(widget));
     if (className == QLatin1String("QLabel"))
         return new ScaledLabel(static_cast<QLabel*>(widget));
     if (className == QLatin1String("QPushButton") || className == QLatin1String("QAbstractButton"))

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program's accessibility tree through AT-SPI, under Xvfb (no window manager)
 # on a private session bus: atspi_walk.py checks roles, names, actions and on-screen
-# extents as a screen reader finds them, and presses PLAY through it. It runs at a
-# display scale of 1 and of 2 (QT_SCALE_FACTOR=2 on a screen twice as large, so the
-# desktop in device-independent pixels stays 1024 x 768).
+# extents as a screen reader finds them, presses PLAY through it, opens the popup menu
+# and ends the program with its Exit item. It runs at a display scale of 1 and of 2
+# (QT_SCALE_FACTOR=2 on a screen twice as large, so the desktop in device-independent
+# pixels stays 1024 x 768).
 #   atspi.sh <play folder>
 set -uo pipefail
 PLAY_DIR=$(cd "$1" && pwd)
@@ -47,5 +48,15 @@ QT_SCALE_FACTOR=$SCALE QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb ./
 GAME_PID=$!
 /usr/bin/python3 "$HERE/atspi_walk.py" "$SCALE"
 status=$?
+# The walk ends with Exit chosen through AT-SPI: the program must have ended cleanly.
+if [[ $status -eq 0 ]]; then
+  for _ in $(seq 30); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$GAME_PID" 2>/dev/null; then
+    echo "FAIL: the program still runs after Exit"; status=1
+  else
+    wait "$GAME_PID"; game_status=$?; GAME_PID=
+    [[ $game_status -ne 0 ]] && { echo "FAIL: the program exited with status $game_status"; status=1; }
+  fi
+fi
 [[ $status -ne 0 ]] && sed 's/^/  game: /' "$WORK/game.log"
 exit $status

@@ -4,13 +4,14 @@ checks what it finds, and presses PLAY through it. Prints each check; exits 1 on
   atspi_walk.py <display scale>
 Positions and sizes are checked in screen pixels, as AT-SPI clients use them: the windows
 against the X server's own geometry (xwininfo), a case button against its designed
-rectangle times the scale."""
+rectangle times the scale, the popup menu's items by a click at their reported centres."""
 import re
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 failures = []
 
@@ -58,6 +59,33 @@ def x_geometry(title):
     out = subprocess.run(["xwininfo", "-name", title], capture_output=True, text=True).stdout
     field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
     return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+
+
+def x_viewable(title):
+    out = subprocess.run(["xwininfo", "-name", title], capture_output=True, text=True).stdout
+    return "IsViewable" in out
+
+
+def x_menu_geometry():
+    """The popup menu's X window: the top-level named after the program, with its class."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    m = re.search(r'"Dunaclivo": \("dunaclivo" "Dunaclivo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', out)
+    return (int(m.group(3)), int(m.group(4)), int(m.group(1)), int(m.group(2))) if m else None
+
+
+def pump(seconds, until=lambda: False):
+    """Runs the event loop that delivers AT-SPI events, for a while or until a condition holds."""
+    end = time.time() + seconds
+    context = GLib.MainContext.default()
+    while time.time() < end and not until():
+        context.iteration(False)
+        time.sleep(0.01)
+
+
+def inside(inner, outer):
+    x, y, w, h = inner
+    ox, oy, ow, oh = outer
+    return ox <= x and oy <= y and x + w <= ox + ow and y + h <= oy + oh
 
 
 SCALE = int(sys.argv[1]) if len(sys.argv) > 1 else 1
@@ -132,5 +160,69 @@ if play is not None:
         hit = main.queryComponent().getAccessibleAtPoint(x + w // 2, y + h // 2, pyatspi.DESKTOP_COORDS)
         check(hit is not None and hit.name == "ON/OFF",
               "the point %s finds %r" % ((x + w // 2, y + h // 2), hit.name if hit is not None else None))
+
+# The popup menu, found as a screen reader finds it: through the focus event of its first
+# item (Qt lists popups under no window). A right click opens it at the pointer, in
+# screen pixels; its items must lie where they are drawn, so that a click at an item's
+# reported centre chooses that item.
+focused = []
+pyatspi.Registry.registerEventListener(lambda e: focused.append(e.source), "object:state-changed:focused")
+pump(0.3)
+mx, my = x_geometry("Dunaclivo 2.00")[:2]
+click = (mx + 60 * SCALE, my + 600 * SCALE)
+subprocess.run(["xdotool", "mousemove", str(click[0]), str(click[1]), "click", "3"])
+time.sleep(0.5)
+subprocess.run(["xdotool", "key", "Down"])
+pump(3, lambda: any(n.getRoleName() == "menu item" for n in focused))
+items_seen = [n for n in focused if n.getRoleName() == "menu item"]
+check(len(items_seen) > 0 and items_seen[0].name == "About...",
+      "Down in the open menu focuses About... (%s)" % [(n.getRoleName(), n.name) for n in focused])
+if items_seen:
+    menu = items_seen[0].parent
+    real = x_menu_geometry()
+    check(menu.getRoleName() == "popup menu" and extents(menu) == real and extents(menu)[:2] == click,
+          "menu: %s, extents %s, on the X server %s, opened at %s"
+          % (menu.getRoleName(), extents(menu), real, click))
+    items = [menu.getChildAtIndex(i) for i in range(menu.childCount)]
+    check([n.name for n in items] == ["About...", "", "View 'Readme.txt'", "View 'Whatsnew.txt'", "", "Exit"],
+          "menu items: %s" % [n.name for n in items])
+    boxes = [extents(n) for n in items]
+    stacked = all(a[1] + a[3] <= b[1] for a, b in zip(boxes, boxes[1:]))
+    check(all(inside(b, extents(menu)) for b in boxes) and stacked,
+          "the items lie in the menu, top to bottom: %s" % boxes)
+    exit_box = boxes[-1]
+    hit = menu.queryComponent().getAccessibleAtPoint(exit_box[0] + exit_box[2] // 2, exit_box[1] + exit_box[3] // 2,
+                                                     pyatspi.DESKTOP_COORDS)
+    check(hit is not None and hit.name == "Exit", "Exit's centre finds %r" % (hit.name if hit is not None else None))
+    x, y, w, h = boxes[0]
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
+    for _ in range(30):
+        if x_viewable("About he author..."):
+            break
+        time.sleep(0.1)
+    check(x_viewable("About he author..."), "a click at About...'s reported centre shows the about window")
+    about = next((app.getChildAtIndex(i) for i in range(app.childCount)
+                  if app.getChildAtIndex(i).name == "About he author..."), None)
+    if about is not None and x_viewable("About he author..."):
+        real = x_geometry("About he author...")
+        check(about.getRoleName() == "dialog" and extents(about) == real,
+              "about window: %s, extents %s, on the X server %s" % (about.getRoleName(), extents(about), real))
+
+    # Opened from the keyboard and chosen through AT-SPI: Exit ends the program.
+    focused.clear()
+    subprocess.run(["xdotool", "mousemove", str(click[0]), str(click[1]), "click", "1"])
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "key", "shift+F10", "Down"])
+    pump(3, lambda: any(n.getRoleName() == "menu item" for n in focused))
+    reopened = [n for n in focused if n.getRoleName() == "menu item"]
+    check(len(reopened) > 0, "Shift+F10 opens the menu (%s)" % [(n.getRoleName(), n.name) for n in focused])
+    if reopened:
+        exit_item = reopened[0].parent.getChildAtIndex(5)
+        exit_item.queryAction().doAction(actions(exit_item)["press"])
+        for _ in range(30):
+            if not x_viewable("Dunaclivo 2.00"):
+                break
+            time.sleep(0.1)
+        check(not x_viewable("Dunaclivo 2.00"), "Exit pressed through AT-SPI ends the program")
 
 sys.exit(1 if failures else 0)

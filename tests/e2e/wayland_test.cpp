@@ -292,6 +292,7 @@ private slots:
         QTRY_VERIFY(splash.isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         QVERIFY(!window.isVisible());
+        QTRY_VERIFY(splash.isActiveWindow());
         auto shot = screenshotUntil([](const Shot& s) { return s.splashAlone(); });
         QVERIFY2(shot && shot->splashAlone(), describe(shot));
 
