@@ -2,7 +2,8 @@
 // clients cannot place windows: the main window must not show before PLAY, the splash
 // must, and PLAY brings the main window. The input is real: xdotool moves, clicks and
 // types on the X display that Weston's output window is on, and the compositor's seat
-// hands it to the program. Screenshots come from the compositor (weston-screenshooter).
+// hands it to the program, held keys included. Screenshots come from the compositor
+// (weston-screenshooter).
 #include "app/about_form.h"
 #include "app/main_window.h"
 #include "app/shell_open.h"
@@ -240,8 +241,47 @@ struct Program {
     }
 };
 
+// 00:00:00.016 draws 18 of 36 (a wrench 28 s into the ride), side 1 of 2 (the right)
+// and only empty traffic patterns at speed 1; 00:00:00.003 draws the pattern with one
+// opponent in the middle lane.
+constexpr int32_t kEmptyRoad = 16;
+constexpr int32_t kMiddleLaneTraffic = 3;
+
+// Moves the virtual clock until the condition holds (at most the given time).
+template <typename Cond>
+bool advanceUntil(platform::VirtualTimeline& timeline, Cond cond, int64_t limitMs)
+{
+    for (int64_t t = 0; t < limitMs && !cond(); t += 50)
+        timeline.advance(50);
+    return cond();
+}
+
 class WaylandTest : public QObject {
     Q_OBJECT
+
+    // The main window in play, switched on with a real click and riding after a real
+    // CTRL, in lane 2 at speed 1, on an empty road.
+    void startRiding(Program& program)
+    {
+        auto& [timeline, audio, utc, errors, shell, window, form, splash, about] = program;
+        utc.set(0, 0, 0, kEmptyRoad);
+        window.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        splash.Puls_PlayClick();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.isActiveWindow());
+        const auto shot = screenshotUntil([](const Shot& s) { return s.caseShown(); });
+        QVERIFY2(shot && shot->caseShown(), describe(shot));
+        const auto at = clientOrigin(window, shot->redBox.center());
+        QVERIFY2(at, "the main window never saw the pointer");
+        QVERIFY(clickAt(*at + centre(E::Im_OnOff), 1));
+        QTRY_VERIFY(form.Acceso);
+        QVERIFY(key(QStringLiteral("ctrl")));
+        QTRY_VERIFY(form.In_Gioco);
+        QVERIFY(advanceUntil(timeline, [&] { return form.Timer_Pista.Enabled(); }, 20000));
+        QCOMPARE(form.Corsia, 2);
+        QCOMPARE(form.Velocita, 1);
+    }
 
 private slots:
     void initTestCase()
@@ -253,6 +293,13 @@ private slots:
         const auto shot = screenshot();
         QVERIFY2(shot, "weston-screenshooter took no screenshot");
         QVERIFY2(!shot->caseShown(), shot->describe());
+    }
+
+    // Keys a failed case left held would spoil the next one.
+    void cleanup()
+    {
+        xdo({QStringLiteral("keyup"), QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("ctrl")});
+        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
     }
 
     // The program itself, as a user starts it: only the splash comes up, and a click on
@@ -373,6 +420,93 @@ private slots:
         QVERIFY(key(QStringLiteral("F1")));
         QTRY_VERIFY(about.isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QVERIFY(errors.shown.empty());
+    }
+
+    // Held down through the compositor, an arrow acts once (the client repeats keys
+    // itself there, and marks the repeats).
+    void heldArrowActsOnce_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("lane");
+        QTest::addColumn<int>("speed");
+        QTest::newRow("RIGHT") << "Right" << 3 << 1;
+        QTest::newRow("UP") << "Up" << 2 << 2;
+    }
+    void heldArrowActsOnce()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, lane);
+        QFETCH(int, speed);
+        Program program;
+        startRiding(program);
+        if (QTest::currentTestFailed())
+            return;
+        auto& form = program.form;
+        int presses = 0;
+        struct Counter : QObject {
+            int& presses;
+            explicit Counter(int& n) : presses(n) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                presses += e->type() == QEvent::KeyPress;
+                return false;
+            }
+        } counter(presses);
+        program.window.installEventFilter(&counter);
+        QVERIFY(xdo({QStringLiteral("keydown"), held}));
+        QTest::qWait(1500);
+        QVERIFY(xdo({QStringLiteral("keyup"), held}));
+        QTest::qWait(300);
+        program.window.removeEventFilter(&counter);
+        QVERIFY2(presses > 1, "the held key did not repeat");
+        QVERIFY2(form.Corsia == lane && form.Velocita == speed,
+                 "lane " + QByteArray::number(form.Corsia) + ", speed " + QByteArray::number(form.Velocita));
+        QVERIFY2(form.Tasto_Libero, "the release did not reach the game");
+    }
+
+    // Modifier keys never repeat on Wayland either; a held CTRL repeats its press, so a
+    // wrench that comes up beside the bike is collected, and not after CTRL is released.
+    void heldCtrlCollectsTheWrench_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held") << true;
+        QTest::newRow("released") << false;
+    }
+    void heldCtrlCollectsTheWrench()
+    {
+        QFETCH(bool, held);
+        Program program;
+        startRiding(program);
+        if (QTest::currentTestFailed())
+            return;
+        auto& [timeline, audio, utc, errors, shell, window, form, splash, about] = program;
+        // A wrench is offered below four lives only: lose one to the traffic first.
+        utc.set(0, 0, 0, kMiddleLaneTraffic);
+        QVERIFY(advanceUntil(timeline, [&] { return !form.Timer_Pista.Enabled(); }, 10000));
+        utc.set(0, 0, 0, kEmptyRoad);
+        QVERIFY(advanceUntil(timeline, [&] { return form.Timer_Pista.Enabled(); }, 10000));
+        QCOMPARE(form.Vite, 3);
+        QVERIFY(key(QStringLiteral("Right")));
+        QTRY_COMPARE(form.Corsia, 3);
+
+        QVERIFY(xdo({QStringLiteral("keydown"), QStringLiteral("ctrl")}));
+        QTRY_VERIFY(!form.Visible(E::Im_Start));   // the press arrived
+        if (!held) {
+            QVERIFY(xdo({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+            QTRY_VERIFY(form.Visible(E::Im_Start));
+        }
+        QVERIFY(advanceUntil(timeline, [&] { return form.Visible(E::Im_Chiave2); }, 60000));
+        QCOMPARE(form.Corsia, 3);
+        if (held) {
+            QTRY_COMPARE_WITH_TIMEOUT(form.Vite, 4, 3000);
+            QVERIFY(!form.Visible(E::Im_Chiave2));
+        } else {
+            QTest::qWait(1500);
+            QCOMPARE(form.Vite, 3);
+            QVERIFY(form.Visible(E::Im_Chiave2));
+        }
+        QVERIFY(xdo({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
         QVERIFY(errors.shown.empty());
     }
 };
