@@ -244,10 +244,23 @@ void MainWindow::repaintElement(ElementId id) { update(rectOf(id)); }
 void MainWindow::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    const QRect dirty = e->rect();
+    // One rectangle of the dirty region at a time, clipped to it. Under a clip of one
+    // rectangle the raster engine copies or blends the pictures' rows directly; under a
+    // clip of several (a tick that toggles segments on both sides of the road) every row
+    // goes through its span blenders instead, which Qt splits across its thread pool for
+    // larger areas: two extra threads woken on every repaint.
+    for (const QRect& dirty : e->region()) {
+        p.setClipRect(dirty);
+        paintPart(p, dirty);
+    }
+}
+
+void MainWindow::paintPart(QPainter& p, const QRect& dirty)
+{
     p.fillRect(dirty, QColor(kCaseRed));
     if (!form_)
         return;
+    const bool twice = devicePixelRatioF() >= 2;
     for (const face::Element& el : face::catalogue()) {
         if (!form_->Visible(el.id))
             continue;
@@ -259,7 +272,7 @@ void MainWindow::paintEvent(QPaintEvent* e)
             continue;
         const QRect part = r.intersected(dirty);
         const QRect source = part.translated(-r.topLeft());
-        const QPixmap& fine = devicePixelRatioF() >= 2 ? pictures_.fine(*picture) : QPixmap();
+        const QPixmap& fine = twice ? pictures_.fine(*picture) : QPixmap();
         if (!fine.isNull()) {
             // Drawn as it is, device pixel for device pixel.
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QPainter;
 class QMenu;
 class LcdReadout;
 
@@ -74,6 +75,7 @@ private:
     QPoint facePoint(const QPointF& globalPos) const;
     void updateCursor(const QPoint& facePos);
     void repaintElement(face::ElementId id);
+    void paintPart(QPainter& p, const QRect& dirty);
     void endLostHold();
     void openMenuFromKeyboard();
     void deliverRelease(int qtKey, Qt::KeyboardModifiers modifiers);

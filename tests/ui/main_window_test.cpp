@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <QToolTip>
 
@@ -209,6 +210,41 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(spy.painted.isEmpty());
         window->removeEventFilter(&spy);
+    }
+
+    // A tick that toggles segments on both sides of the road repaints a region of several
+    // rectangles (overlapping elements, the case and the scenery cut at different places):
+    // painting only that region over the old picture gives the picture a full paint gives.
+    void repaintOfSeveralRectanglesMatchesAFullPaint()
+    {
+        form->Show(E::Im_Cruscotto);
+        form->Show(E::Im_Linea1sx);
+        form->Show(E::Im_Avv11);
+        const QSize size = window->size();
+        QImage partial(size, QImage::Format_ARGB32_Premultiplied);
+        partial.fill(Qt::green);
+        {
+            QPainter p(&partial);
+            window->render(&p);
+        }
+
+        QRegion changed;
+        for (E id : {E::Im_Linea1sx, E::Im_Linea1dx, E::Im_Moto1, E::Im_Avv13, E::Im_Fuel3}) {
+            form->SetVisible(id, !form->Visible(id));
+            changed += rectOf(id);
+        }
+        QVERIFY(changed.rectCount() > 3);
+        {
+            QPainter p(&partial);
+            window->render(&p, changed.boundingRect().topLeft(), changed);
+        }
+        QImage full(size, QImage::Format_ARGB32_Premultiplied);
+        full.fill(Qt::green);
+        {
+            QPainter p(&full);
+            window->render(&p);
+        }
+        QCOMPARE(partial, full);
     }
 
     void twoColourPicturesDrawBlackOnlyWhateverTheirCornerPixel()
