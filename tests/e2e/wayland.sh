@@ -35,11 +35,16 @@ fi
 export DUNACLIVO_INPUT_DISPLAY=:$(cat "$WORK/display")
 
 # No panel and a plain background, neither black nor red, so that a screenshot shows
-# the program's windows by their colours alone.
+# the program's windows by their colours alone; no animations, so that a window shows
+# and goes at once (a closed window would otherwise fade out for a while).
 cat >"$WORK/weston.ini" <<'EOF'
 [shell]
 panel-position=none
 background-color=0xff506070
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
 EOF
 
 export XDG_RUNTIME_DIR=$WORK/runtime

@@ -119,6 +119,7 @@ struct Shot {
     }
     bool splashAlone() const { return black > 161 * 322 / 2 && red < 20000; }
     bool caseShown() const { return red > 100000; }
+    bool caseAlone() const { return caseShown() && black < 161 * 322 / 2; }
     int redIn(const QRect& r) const
     {
         int n = 0;
@@ -270,8 +271,8 @@ class WaylandTest : public QObject {
         splash.Puls_PlayClick();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.isActiveWindow());
-        const auto shot = screenshotUntil([](const Shot& s) { return s.caseShown(); });
-        QVERIFY2(shot && shot->caseShown(), describe(shot));
+        const auto shot = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
+        QVERIFY2(shot && shot->caseAlone(), describe(shot));
         const auto at = clientOrigin(window, shot->redBox.center());
         QVERIFY2(at, "the main window never saw the pointer");
         QVERIFY(clickAt(*at + centre(E::Im_OnOff), 1));
@@ -325,8 +326,8 @@ private slots:
         // The splash's black client area is the black on screen; PLAY lies at 48, 280.
         QCOMPARE(later->blackBox.size(), QSize(SplashForm::ClientWidth, SplashForm::ClientHeight));
         QVERIFY(clickAt(later->blackBox.topLeft() + QPoint(48 + 32, 280 + 12), 1));
-        const auto played = screenshotUntil([](const Shot& s) { return s.caseShown(); });
-        QVERIFY2(played && played->caseShown(), describe(played));
+        const auto played = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
+        QVERIFY2(played && played->caseAlone(), describe(played));
     }
 
     // The windows wired as the program wires them, played with real input.
@@ -350,8 +351,8 @@ private slots:
         QVERIFY(clickAt(*splashAt + splash.Puls_Play->geometry().center(), 1));
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!splash.isVisible());
-        shot = screenshotUntil([](const Shot& s) { return s.caseShown(); });
-        QVERIFY2(shot && shot->caseShown(), describe(shot));
+        shot = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
+        QVERIFY2(shot && shot->caseAlone(), describe(shot));
         QVERIFY(!form.Primo_Avvio);
         // The compositor hands the keyboard to the main window without a click.
         QTRY_VERIFY(window.isActiveWindow());
@@ -414,6 +415,9 @@ private slots:
         const auto movedAt = clientOrigin(window, dragged->redBox.center());
         QVERIFY2(movedAt && *movedAt == moved, (movedAt ? text(*movedAt) : "no position") + ", expected " + text(moved));
         QVERIFY(form.In_Gioco);
+        // The compositor kept the drag's release: the next click still reaches ON/OFF.
+        QVERIFY(clickAt(moved + centre(E::Im_OnOff), 1));
+        QTRY_VERIFY(!form.Acceso);
 
         // F1 shows the about window.
         QVERIFY(!about.isVisible());
