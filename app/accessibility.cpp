@@ -80,9 +80,14 @@ public:
 // a named picture; a button is named by its text and pressed as a click.
 class ScaledLabel : public ScaledAccessible {
 public:
-    explicit ScaledLabel(QLabel* label)
-        : ScaledAccessible(label, label->pixmap().isNull() ? QAccessible::StaticText : QAccessible::Graphic)
+    explicit ScaledLabel(QLabel* label) : ScaledAccessible(label, QAccessible::StaticText) {}
+
+    // Asked each time: the interface may be made before the label gets its picture
+    // (naming a label already announces it).
+    QAccessible::Role role() const override
     {
+        return static_cast<const QLabel*>(widget())->pixmap().isNull() ? QAccessible::StaticText
+                                                                       : QAccessible::Graphic;
     }
     QString text(QAccessible::Text t) const override
     {

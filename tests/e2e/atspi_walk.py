@@ -207,6 +207,12 @@ if items_seen:
         real = x_geometry("About he author...")
         check(about.getRoleName() == "dialog" and extents(about) == real,
               "about window: %s, extents %s, on the X server %s" % (about.getRoleName(), extents(about), real))
+        # The photograph's designed rectangle in the client area is 8, 8, 252 x 200.
+        photos = [n for n in descendants(about) if n.getRoleName() in ("image", "icon")]
+        designed = (real[0] + 8 * SCALE, real[1] + 8 * SCALE, 252 * SCALE, 200 * SCALE)
+        check(len(photos) == 1 and photos[0].name != "" and extents(photos[0]) == designed,
+              "the about window's photograph: %s, designed %s"
+              % ([(n.name, extents(n)) for n in photos], designed))
 
     # Opened from the keyboard and chosen through AT-SPI: Exit ends the program.
     focused.clear()
