@@ -20,8 +20,10 @@ using Clock = std::chrono::steady_clock;
 // the server asks for more.
 constexpr size_t kWriteChunkBytes = size_t{1} << 20;
 // The server's target buffer for each stream: small, so that a play starts soon
-// after the call (the clip itself is queued well beyond it).
-constexpr pa_usec_t kTargetLatencyUs = 20000;
+// after the call (the clip itself is queued well beyond it). PipeWire runs its graph
+// at about a quarter of it: 10 ms gives a 5.3 ms quantum, so a sound starts within
+// one quantum of its call; 20 ms doubled both the wait and its spread.
+constexpr pa_usec_t kTargetLatencyUs = 10000;
 // A stream stays awake this long after its last sound, playing silence, so that
 // sounds coming often (the traffic tick) start on a running stream; it sleeps
 // (corked: no wake-ups at all) after that. Waking a corked stream costs the server a

@@ -1,9 +1,10 @@
 // The sound path measured where the player hears it: the program's own sound output
-// (channels, clips, output) driven as the game drives it, against a running sound
-// server whose null sink's monitor a child process records with timestamps.
+// (channels, clips, output) driven as the game drives it, against a running PipeWire
+// server whose null sink's monitor a child process records, each sample timed by the
+// server's own graph clock.
 //
 //   sound_path [--output pulse|qt] [--muted] [--seconds N] [--sounds DIR]
-//              [--monitor SOURCE] [--check [--allow-holes]]
+//              [--sink NAME] [--check [--allow-holes]]
 //
 // Script: the start tune; then the traffic tick every 600, 450 and 350 ms for N
 // seconds each; a pit chime cut by the other; then a few seconds of nothing. Printed:
@@ -24,8 +25,8 @@
 
 #include <QCoreApplication>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -49,7 +51,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRecordRate = 48000;
-constexpr int kRecordChunkFrames = 96;   // 2 ms
 
 int64_t nowNs()
 {
@@ -59,62 +60,127 @@ int64_t nowNs()
 }
 
 // --- the recorder (a child process, so that its own work is not counted) ---------
+//
+// A native PipeWire capture of the sink's monitor, fed on PipeWire's realtime data
+// thread: every buffer comes with the time of the graph cycle that mixed it, so each
+// sample's time at the sink is known exactly, whatever the machine's load does to
+// this process.
 
 struct ChunkHeader {
-    int64_t readNs;      // when the read returned
-    int64_t latencyUs;   // the record stream's latency at the time
+    int64_t cycleNs;   // when the graph cycle that mixed the chunk's first sample began
+    int64_t frames;
 };
 
-[[noreturn]] void recordMonitor(const std::string& monitor, int fd, int readyFd)
+struct RecorderState {
+    pw_main_loop* loop = nullptr;
+    pw_stream* stream = nullptr;
+    int fd = -1;
+    int readyFd = -1;
+};
+
+void recorderStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error)
 {
-    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRecordRate, 1};
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<uint32_t>(-1);
-    attr.fragsize = kRecordChunkFrames * sizeof(float);
-    int error = 0;
-    pa_simple* s = pa_simple_new(nullptr, "sound_path recorder", PA_STREAM_RECORD, monitor.c_str(), "monitor",
-                                 &format, nullptr, &attr, &error);
-    if (!s) {
-        std::fprintf(stderr, "recorder: %s\n", pa_strerror(error));
+    auto* r = static_cast<RecorderState*>(data);
+    if ((state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING) && r->readyFd >= 0) {
+        const char ok = 1;
+        if (::write(r->readyFd, &ok, 1) != 1)
+            _exit(4);
+        ::close(r->readyFd);
+        r->readyFd = -1;
+    } else if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+        std::fprintf(stderr, "recorder: %s\n", error ? error : "the stream was disconnected");
         _exit(3);
     }
-    const char ok = 1;
-    if (::write(readyFd, &ok, 1) != 1)
-        _exit(4);
-    ::close(readyFd);
-    std::vector<float> buffer(kRecordChunkFrames);
-    int64_t latencyUs = static_cast<int64_t>(pa_simple_get_latency(s, &error));
-    int64_t lastLatencyAt = nowNs();
-    for (;;) {
-        if (pa_simple_read(s, buffer.data(), buffer.size() * sizeof(float), &error) < 0)
-            _exit(5);
-        ChunkHeader h{nowNs(), latencyUs};
-        if (::write(fd, &h, sizeof h) != sizeof h ||
-            ::write(fd, buffer.data(), buffer.size() * sizeof(float)) != static_cast<ssize_t>(buffer.size() * sizeof(float)))
+}
+
+void recorderProcess(void* data)
+{
+    auto* r = static_cast<RecorderState*>(data);
+    pw_buffer* b = pw_stream_dequeue_buffer(r->stream);
+    if (!b)
+        return;
+    pw_time t{};
+    pw_stream_get_time_n(r->stream, &t, sizeof t);
+    const spa_data& d = b->buffer->datas[0];
+    if (d.data && d.chunk) {
+        const auto* samples = static_cast<const char*>(d.data) + d.chunk->offset;
+        const ChunkHeader h{t.now, static_cast<int64_t>(d.chunk->size / sizeof(float))};
+        if (::write(r->fd, &h, sizeof h) != sizeof h ||
+            ::write(r->fd, samples, h.frames * sizeof(float)) != static_cast<ssize_t>(h.frames * sizeof(float)))
             _exit(6);
-        if (h.readNs - lastLatencyAt > 500000000) {
-            latencyUs = static_cast<int64_t>(pa_simple_get_latency(s, &error));
-            lastLatencyAt = h.readNs;
-        }
     }
+    pw_stream_queue_buffer(r->stream, b);
+}
+
+[[noreturn]] void recordMonitor(const std::string& sink, int fd, int readyFd)
+{
+    pw_init(nullptr, nullptr);
+    RecorderState r;
+    r.fd = fd;
+    r.readyFd = readyFd;
+    r.loop = pw_main_loop_new(nullptr);
+    static const pw_stream_events events = [] {
+        pw_stream_events e{};
+        e.version = PW_VERSION_STREAM_EVENTS;
+        e.state_changed = recorderStateChanged;
+        e.process = recorderProcess;
+        return e;
+    }();
+    // Passive, with the longest node latency: the recorder neither keeps the sink
+    // running nor sets the graph's quantum; the output being measured does both, as it
+    // would on a desktop where nothing else plays.
+    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                             PW_KEY_STREAM_CAPTURE_SINK, "true", "target.object", sink.c_str(),
+                                             PW_KEY_NODE_LATENCY, "8192/48000", PW_KEY_NODE_PASSIVE, "true", nullptr);
+    r.stream = pw_stream_new_simple(pw_main_loop_get_loop(r.loop), "sound_path recorder", props, &events, &r);
+    uint8_t podBuffer[1024];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(podBuffer, sizeof podBuffer);
+    spa_audio_info_raw info{};
+    info.format = SPA_AUDIO_FORMAT_F32;
+    info.rate = kRecordRate;
+    info.channels = 1;
+    const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+    const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                    PW_STREAM_FLAG_RT_PROCESS);
+    if (!r.stream || pw_stream_connect(r.stream, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) < 0) {
+        std::fprintf(stderr, "recorder: cannot connect to the server\n");
+        _exit(3);
+    }
+    pw_main_loop_run(r.loop);
+    _exit(0);
 }
 
 struct Recording {
     std::vector<float> samples;
-    std::vector<int64_t> chunkStartNs;   // when each chunk's first sample reached the sink
+    std::vector<size_t> chunkFirst;      // each chunk's first sample
+    std::vector<int64_t> chunkStartNs;   // when it was mixed at the sink
+
+    // The graph's usual quantum: the most common chunk length.
+    double quantumMs() const
+    {
+        std::vector<size_t> lengths;
+        for (size_t c = 0; c < chunkFirst.size(); ++c)
+            lengths.push_back((c + 1 < chunkFirst.size() ? chunkFirst[c + 1] : samples.size()) - chunkFirst[c]);
+        if (lengths.empty())
+            return 0;
+        std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+        return double(lengths[lengths.size() / 2]) * 1000.0 / kRecordRate;
+    }
 
     int64_t timeOf(size_t i) const
     {
-        return chunkStartNs[i / kRecordChunkFrames] + int64_t(i % kRecordChunkFrames) * 1000000000 / kRecordRate;
+        const size_t c = static_cast<size_t>(std::upper_bound(chunkFirst.begin(), chunkFirst.end(), i) - chunkFirst.begin()) - 1;
+        return chunkStartNs[c] + int64_t(i - chunkFirst[c]) * 1000000000 / kRecordRate;
     }
     size_t indexAt(int64_t ns) const
     {
         auto it = std::upper_bound(chunkStartNs.begin(), chunkStartNs.end(), ns);
         if (it == chunkStartNs.begin())
             return 0;
-        const size_t chunk = static_cast<size_t>(it - chunkStartNs.begin()) - 1;
-        const int64_t into = std::min<int64_t>((ns - chunkStartNs[chunk]) * kRecordRate / 1000000000, kRecordChunkFrames - 1);
-        return std::min(samples.size(), chunk * kRecordChunkFrames + static_cast<size_t>(into));
+        const size_t c = static_cast<size_t>(it - chunkStartNs.begin()) - 1;
+        const size_t end = c + 1 < chunkFirst.size() ? chunkFirst[c + 1] : samples.size();
+        const size_t into = static_cast<size_t>((ns - chunkStartNs[c]) * kRecordRate / 1000000000);
+        return std::min(end > 0 ? end - 1 : 0, chunkFirst[c] + into);
     }
 };
 
@@ -123,11 +189,13 @@ Recording readRecording(const std::string& path)
     Recording r;
     std::ifstream in(path, std::ios::binary);
     ChunkHeader h{};
-    std::vector<float> buffer(kRecordChunkFrames);
-    while (in.read(reinterpret_cast<char*>(&h), sizeof h) &&
-           in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size() * sizeof(float)))) {
-        const int64_t chunkNs = int64_t{kRecordChunkFrames} * 1000000000 / kRecordRate;
-        r.chunkStartNs.push_back(h.readNs - h.latencyUs * 1000 - chunkNs);
+    std::vector<float> buffer;
+    while (in.read(reinterpret_cast<char*>(&h), sizeof h)) {
+        buffer.resize(static_cast<size_t>(h.frames));
+        if (!in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size() * sizeof(float))))
+            break;
+        r.chunkFirst.push_back(r.samples.size());
+        r.chunkStartNs.push_back(h.cycleNs);
         r.samples.insert(r.samples.end(), buffer.begin(), buffer.end());
     }
     return r;
@@ -244,7 +312,7 @@ struct Args {
     bool muted = false;
     double seconds = 60;
     std::string sounds = "assets/SOUND";
-    std::string monitor = "dunaclivo_null.monitor";
+    std::string sink = "dunaclivo_null";
     bool check = false;
     bool allowHoles = false;
 };
@@ -265,15 +333,15 @@ int main(int argc, char* argv[])
             args.seconds = std::atof(next().c_str());
         else if (a == "--sounds")
             args.sounds = next();
-        else if (a == "--monitor")
-            args.monitor = next();
+        else if (a == "--sink")
+            args.sink = next();
         else if (a == "--check")
             args.check = true;
         else if (a == "--allow-holes")
             args.allowHoles = true;
         else {
             std::fprintf(stderr, "usage: %s [--output pulse|qt] [--muted] [--seconds N] [--sounds DIR] "
-                                 "[--monitor SOURCE] [--check [--allow-holes]]\n", argv[0]);
+                                 "[--sink NAME] [--check [--allow-holes]]\n", argv[0]);
             return 2;
         }
     }
@@ -287,13 +355,13 @@ int main(int argc, char* argv[])
     const pid_t recorder = fork();
     if (recorder == 0) {
         ::close(ready[0]);
-        recordMonitor(args.monitor, recordFd, ready[1]);
+        recordMonitor(args.sink, recordFd, ready[1]);
     }
     ::close(ready[1]);
     ::close(recordFd);
     char ok = 0;
     if (::read(ready[0], &ok, 1) != 1) {
-        std::printf("skipped: cannot record the monitor %s (no sound server?)\n", args.monitor.c_str());
+        std::printf("skipped: cannot record the monitor %s (no sound server?)\n", args.sink.c_str());
         waitpid(recorder, nullptr, 0);
         unlink(recordPath);
         return 77;
@@ -439,6 +507,7 @@ int main(int argc, char* argv[])
                 }
             if (onset >= to) {
                 ++missed;
+                previousTickOnset = 0;
                 if (std::getenv("SOUND_PATH_VERBOSE"))
                     std::printf("  missed: play %zu, %s\n", static_cast<size_t>(&p - plays.data()), p.kind.c_str());
                 continue;
@@ -483,8 +552,9 @@ int main(int argc, char* argv[])
     }
 
     const int ticks = static_cast<int>(std::count_if(plays.begin(), plays.end(), [](const Play& p) { return p.kind == "tick"; }));
-    std::printf("output %s%s: %zu plays (%d ticks at 600/450/350 ms, %.0f s each)\n", args.output.c_str(),
-                args.muted ? " (muted)" : "", plays.size(), ticks, args.seconds);
+    std::printf("output %s%s: %zu plays (%d ticks at 600/450/350 ms, %.0f s each), server quantum %.1f ms\n",
+                args.output.c_str(), args.muted ? " (muted)" : "", plays.size(), ticks, args.seconds, rec.quantumMs());
+
     if (!args.muted) {
         std::printf("  missed sounds: %d   holes (>= 2 ms of silence inside a sound): %d (%.1f ms)\n", missed, holes, holeMs);
         std::printf("  play call -> server, ms: median %.1f  p95 %.1f  max %.1f   (ticks: median %.1f  max %.1f)\n",
