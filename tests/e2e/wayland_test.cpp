@@ -268,7 +268,9 @@ class WaylandTest : public QObject {
         utc.set(0, 0, 0, kEmptyRoad);
         window.start();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
-        splash.Puls_PlayClick();
+        const auto splashShot = screenshotUntil([](const Shot& s) { return s.splashAlone(); });
+        QVERIFY2(splashShot && splashShot->splashAlone(), describe(splashShot));
+        QVERIFY(clickAt(splashShot->blackBox.topLeft() + splash.Puls_Play->geometry().center(), 1));
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.isActiveWindow());
         const auto shot = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
