@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake pkg-config
           qt6-base-dev qt6-multimedia-dev libgl-dev libsndfile1-dev
           libgtest-dev fonts-liberation fonts-dejavu-core
-          xvfb xauth xdotool x11-utils libx11-dev libxcomposite-dev libxdamage-dev libpulse-dev weston qt6-wayland at-spi2-core python3-pyatspi
+          xvfb xauth xdotool x11-utils libx11-dev libxcomposite-dev libxdamage-dev libpulse-dev libpipewire-0.3-dev weston qt6-wayland at-spi2-core python3-pyatspi
           desktop-file-utils appstream dpkg-dev fakeroot file binutils-mingw-w64-x86-64
           pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils libpipewire-0.3-dev
           dbus dbus-daemon dbus-user-session)

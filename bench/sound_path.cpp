@@ -21,6 +21,9 @@
 #ifdef DUNACLIVO_HAVE_PULSE
 #include "app/pulse_output.h"
 #endif
+#ifdef DUNACLIVO_HAVE_PIPEWIRE
+#include "app/pipewire_output.h"
+#endif
 #include "platform/sound.h"
 
 #include <QCoreApplication>
@@ -382,6 +385,16 @@ int main(int argc, char* argv[])
         auto* raw = pulse.get();
         outputReady = [raw] { return raw->streamsReady(); };
         output = std::move(pulse);
+    }
+#endif
+#ifdef DUNACLIVO_HAVE_PIPEWIRE
+    else if (args.output == "pipewire" || args.output == "pipewire-awake") {
+        // pipewire-awake: the stream stays awake 1.5 s after a sound instead of sleeping soon.
+        auto pipewire = args.output == "pipewire" ? std::make_unique<app::PipeWireOutput>("sound_path")
+                                                  : std::make_unique<app::PipeWireOutput>("sound_path", 1'500'000'000);
+        auto* raw = pipewire.get();
+        outputReady = [raw] { return raw->ready(); };
+        output = std::move(pipewire);
     }
 #endif
     else {
