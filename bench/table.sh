@@ -11,9 +11,9 @@ build=$(cd "${1:?build folder}" && pwd)
 long=${2:-}
 
 if [[ $long == long ]]; then
-  lateness_s=60 paint_rounds=2000 soak_hours=1000 sound_s=60 hours=10 startup_runs=10
+  lateness_s=60 paint_rounds=2000 soak_hours=1000 sound_s=60 hours=10 startup_runs=10 ride_s=30 ride_runs=3
 else
-  lateness_s=10 paint_rounds=500 soak_hours=50 sound_s=10 hours=1 startup_runs=5
+  lateness_s=10 paint_rounds=500 soak_hours=50 sound_s=10 hours=1 startup_runs=5 ride_s=10 ride_runs=2
 fi
 
 section() { printf '\n== %s\n' "$*"; }
@@ -43,6 +43,9 @@ run "$build/bench/soak" "$soak_hours" 1
 
 section "sound path against a private PipeWire server ($sound_s s per tick interval)"
 run bash "$here/sound_path.sh" "$build" "$sound_s"
+
+section "a muted ride at speed 3 under Xvfb ($ride_runs runs of $ride_s s)"
+run bash "$here/ride_cost.sh" "$build" "$ride_s" "$ride_runs"
 
 section "start-up and memory next to a bare Qt window ($startup_runs runs each)"
 run bash "$here/startup.sh" "$build" "$startup_runs"
