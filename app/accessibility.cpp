@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTextDocumentFragment>
 #include <QWidget>
@@ -226,6 +227,23 @@ private:
     QPointer<QAction> action_;
 };
 
+// The error box: an alert named by its title, its message as its value (and in its
+// label, where screen readers read it).
+class ScaledMessageBox : public ScaledAccessible {
+public:
+    explicit ScaledMessageBox(QMessageBox* box) : ScaledAccessible(box, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* box = static_cast<const QMessageBox*>(widget());
+        switch (t) {
+        case QAccessible::Name: return box->windowTitle();
+        case QAccessible::Value: return box->text();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+};
+
 // The menu an action is an item of, if any.
 QMenu* menuOf(QAction* action)
 {
@@ -241,7 +259,8 @@ bool inProgramWindow(const QWidget* widget)
     // A popup menu belongs to the window that owns it.
     if (qobject_cast<const QMenu*>(top) && top->parentWidget())
         top = top->parentWidget()->window();
-    return top->inherits("MainWindow") || top->inherits("SplashForm") || top->inherits("AboutForm");
+    return top->inherits("MainWindow") || top->inherits("SplashForm") || top->inherits("AboutForm")
+        || top->inherits("QMessageBox");   // the error box
 }
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
@@ -270,6 +289,8 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
         return nullptr;
     if (className == QLatin1String("QMenu"))
         return new ScaledMenu(static_cast<QMenu*>(widget));
+    if (className == QLatin1String("QMessageBox"))
+        return new ScaledMessageBox(static_cast<QMessageBox*>(widget));
     if (className == QLatin1String("QLabel"))
         return new ScaledLabel(static_cast<QLabel*>(widget));
     if (className == QLatin1String("QPushButton") || className == QLatin1String("QAbstractButton"))

@@ -2,7 +2,8 @@
 # The real program's accessibility tree through AT-SPI, under Xvfb (no window manager)
 # on a private session bus: atspi_walk.py checks roles, names, actions and on-screen
 # extents as a screen reader finds them, presses PLAY through it, opens the popup menu
-# and ends the program with its Exit item. It runs at a display scale of 1 and of 2
+# and ends the program with its Exit item; then, started without a sound file, the error
+# box. It runs at a display scale of 1 and of 2
 # (QT_SCALE_FACTOR=2 on a screen twice as large, so the desktop in device-independent
 # pixels stays 1024 x 768).
 #   atspi.sh <play folder>
@@ -58,5 +59,15 @@ if [[ $status -eq 0 ]]; then
     [[ $game_status -ne 0 ]] && { echo "FAIL: the program exited with status $game_status"; status=1; }
   fi
 fi
+[[ $status -ne 0 ]] && { sed 's/^/  game: /' "$WORK/game.log"; exit $status; }
+
+# The error box: a play folder without the first sound the game opens shows one at start.
+cp -r "$PLAY_DIR" "$WORK/broken"
+rm "$WORK/broken/SOUND/INIZIO.WAV"
+cd "$WORK/broken"
+QT_SCALE_FACTOR=$SCALE QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb ./dunaclivo >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+/usr/bin/python3 "$HERE/atspi_walk.py" "$SCALE" error-box
+status=$?
 [[ $status -ne 0 ]] && sed 's/^/  game: /' "$WORK/game.log"
 exit $status

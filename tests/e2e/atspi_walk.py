@@ -66,8 +66,9 @@ def x_viewable(title):
     return "IsViewable" in out
 
 
-def x_menu_geometry():
-    """The popup menu's X window: the top-level named after the program, with its class."""
+def x_program_window():
+    """The top-level X window named after the program, with its class: the open popup menu,
+    or the error box."""
     out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
     m = re.search(r'"Dunaclivo": \("dunaclivo" "Dunaclivo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', out)
     return (int(m.group(3)), int(m.group(4)), int(m.group(1)), int(m.group(2))) if m else None
@@ -93,6 +94,37 @@ app = application()
 if app is None:
     print("FAIL: the program never showed up on the accessibility bus")
     sys.exit(1)
+
+if len(sys.argv) > 2 and sys.argv[2] == "error-box":
+    # The box is up with the splash; it reads as an alert with its message, lies where
+    # the X server has it, and a click at its OK button's reported centre closes it.
+    box = None
+    for _ in range(50):
+        box = next((app.getChildAtIndex(i) for i in range(app.childCount)
+                    if app.getChildAtIndex(i).getRoleName() == "alert"), None)
+        if box is not None and x_program_window() is not None:
+            break
+        time.sleep(0.1)
+    if box is None:
+        check(False, "the error box is an alert")
+        sys.exit(1)
+    texts = [n.name for n in descendants(box) if n.getRoleName() == "label"]
+    check(box.name == "Dunaclivo" and any("No such file or directory" in t for t in texts),
+          "the error box is an alert: %r, labels %r" % (box.name, texts))
+    real = x_program_window()
+    check(extents(box) == real, "error box: extents %s, on the X server %s" % (extents(box), real))
+    ok = next((n for n in descendants(box) if n.getRoleName() == "push button" and n.name == "OK"), None)
+    check(ok is not None and inside(extents(ok), extents(box)),
+          "its OK button %s lies in it" % (extents(ok) if ok else None,))
+    if ok is not None:
+        x, y, w, h = extents(ok)
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
+        for _ in range(30):
+            if x_program_window() is None:
+                break
+            time.sleep(0.1)
+        check(x_program_window() is None, "a click at OK's reported centre closes the box")
+    sys.exit(1 if failures else 0)
 
 windows = {app.getChildAtIndex(i).name: app.getChildAtIndex(i) for i in range(app.childCount)}
 main = windows.get("Dunaclivo 2.00")
@@ -179,7 +211,7 @@ check(len(items_seen) > 0 and items_seen[0].name == "About...",
       "Down in the open menu focuses About... (%s)" % [(n.getRoleName(), n.name) for n in focused])
 if items_seen:
     menu = items_seen[0].parent
-    real = x_menu_geometry()
+    real = x_program_window()
     check(menu.getRoleName() == "popup menu" and extents(menu) == real and extents(menu)[:2] == click,
           "menu: %s, extents %s, on the X server %s, opened at %s"
           % (menu.getRoleName(), extents(menu), real, click))
