@@ -7,8 +7,13 @@
 // lasts 150 s). Over the measured interval it prints the process's CPU as a share of one
 // core and every thread's wake-ups (voluntary and involuntary context switches) per second.
 //
-//   ride_cost [seconds]       (default 30; run through bench/ride_cost.sh, which starts a
-//                              private Xvfb with no sound server, from build/play)
+// With --bare it measures the reference instead: a bare Qt window of the same size whose
+// paint fills its dirty region with one colour, repainting the seven stripe rectangles every
+// 100 ms and woken every 350 ms as the traffic tick wakes the game: the least any Qt
+// widget window pays for the same repaints on this machine.
+//
+//   ride_cost [--bare] [seconds]   (default 30; run through bench/ride_cost.sh, which starts
+//                                   a private Xvfb with no sound server, from build/play)
 
 #include "app/error_box.h"
 #include "app/main_window.h"
@@ -25,6 +30,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -108,15 +115,89 @@ int fail(const char* why)
     return 1;
 }
 
+// Sleeps in the event loop for the interval (QTest::qWait polls every 10 ms) and prints
+// what the process used meanwhile.
+void measure(const char* what, int seconds)
+{
+    QEventLoop interval;
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &interval, &QEventLoop::quit);
+    const Sample before = sample();
+    interval.exec();
+    const Sample after = sample();
+
+    const double cpu = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
+    const double statCpu = 100.0 * static_cast<double>(after.statTicks - before.statTicks)
+                         / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+    std::printf("%s, %d s: CPU %.3f %% of a core (utime+stime %.2f %%), %.1f wake-ups/s\n", what, seconds, cpu,
+                statCpu, static_cast<double>(after.switches - before.switches) / seconds);
+    std::printf("  %-18s %8s %8s\n", "thread", "wakes/s", "CPU %");
+    for (const auto& [tid, t] : after.threads) {
+        const auto was = before.threads.find(tid);
+        const ThreadSample zero;
+        const ThreadSample& b = was == before.threads.end() ? zero : was->second;
+        std::printf("  %-18s %8.1f %8.3f%s\n", t.name.c_str(), static_cast<double>(t.switches - b.switches) / seconds,
+                    100.0 * static_cast<double>(t.cpuNs - b.cpuNs) / 1e9 / seconds,
+                    was == before.threads.end() ? "  (started during the interval)" : "");
+    }
+    for (const auto& [tid, t] : before.threads)
+        if (!after.threads.count(tid))
+            std::printf("  %-18s ended during the interval\n", t.name.c_str());
+}
+
+// The reference window: paints nothing but one colour over whatever is dirty.
+class BareWindow : public QWidget {
+public:
+    BareWindow()
+    {
+        setFixedSize(face::kClientWidth, face::kClientHeight);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        p.fillRect(e->rect(), QColor(0xc0, 0x20, 0x20));
+    }
+};
+
+int bare(int seconds)
+{
+    BareWindow window;
+    window.move(0, 0);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return fail("the window never showed");
+    QTimer stripes, traffic;
+    stripes.setTimerType(Qt::PreciseTimer);
+    traffic.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&stripes, &QTimer::timeout, &window, [&window] {
+        for (E id : {E::Im_Linea1sx, E::Im_Linea1dx, E::Im_Linea2sx, E::Im_Linea2dx, E::Im_Linea3sx1,
+                     E::Im_Linea3sx2, E::Im_Linea3dx}) {
+            const auto& r = face::element(id).rect;
+            window.update(r.left, r.top, r.width, r.height);
+        }
+    });
+    QObject::connect(&traffic, &QTimer::timeout, &window, [] {});
+    stripes.start(100);
+    traffic.start(350);
+    QTest::qWait(1000);
+    measure("bare Qt window, the stripes' repaints", seconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const bool reference = argc > 1 && QByteArray(argv[1]) == "--bare";
+    const int seconds = argc > 1 + reference ? std::max(1, atoi(argv[1 + reference])) : 30;
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return fail("needs the X11 platform (run through bench/ride_cost.sh)");
+    if (reference)
+        return bare(seconds);
     if (!xdotool({QStringLiteral("version")}))
         return fail("xdotool is not available");
 
@@ -166,32 +247,8 @@ int main(int argc, char* argv[])
     // Let the key's repaint and the X server settle before counting.
     QTest::qWait(1000);
 
-    // An event loop that sleeps until the interval is over (QTest::qWait polls every 10 ms).
-    QEventLoop interval;
-    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &interval, &QEventLoop::quit);
-    const Sample before = sample();
-    interval.exec();
-    const Sample after = sample();
+    measure("riding at speed 3, sound muted", seconds);
     if (!form.In_Gioco || form.Velocita != 3)
         return fail("the ride did not last the interval");
-
-    const double cpu = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
-    const double statCpu = 100.0 * static_cast<double>(after.statTicks - before.statTicks)
-                         / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
-    std::printf("riding at speed 3, sound muted, %d s: CPU %.3f %% of a core (utime+stime %.2f %%), "
-                "%.1f wake-ups/s\n",
-                seconds, cpu, statCpu, static_cast<double>(after.switches - before.switches) / seconds);
-    std::printf("  %-18s %8s %8s\n", "thread", "wakes/s", "CPU %");
-    for (const auto& [tid, t] : after.threads) {
-        const auto was = before.threads.find(tid);
-        const ThreadSample zero;
-        const ThreadSample& b = was == before.threads.end() ? zero : was->second;
-        std::printf("  %-18s %8.1f %8.3f%s\n", t.name.c_str(), static_cast<double>(t.switches - b.switches) / seconds,
-                    100.0 * static_cast<double>(t.cpuNs - b.cpuNs) / 1e9 / seconds,
-                    was == before.threads.end() ? "  (started during the interval)" : "");
-    }
-    for (const auto& [tid, t] : before.threads)
-        if (!after.threads.count(tid))
-            std::printf("  %-18s ended during the interval\n", t.name.c_str());
     return 0;
 }

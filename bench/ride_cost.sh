@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a muted ride at speed 3 costs the program (build/bench/ride_cost), under a private
 # Xvfb with no window manager and no sound server (a private, empty XDG_RUNTIME_DIR), run
-# from the play folder. Each run is a fresh program; prints every run's figures, then the
-# median CPU and wake-ups per second, and the machine's load around the runs.
+# from the play folder. Each run is a fresh program, followed by the same measurement of a
+# bare Qt window making the same repaints (ride_cost --bare: the floor for any Qt widget
+# window here). Prints every run's figures, then the medians, and the machine's load.
 #   bench/ride_cost.sh BUILD_DIR [SECONDS] [RUNS]        (defaults 30 and 3)
 # QT_SCALE_FACTOR=2 in the environment measures the face drawn twice as large.
 set -euo pipefail
@@ -30,13 +31,19 @@ unset PULSE_SERVER
 
 echo "load before: $(uptime)"
 cd "$build/play"
+# The game and the bare reference window take turns, so both meet the same machine load.
 for ((i = 1; i <= runs; ++i)); do
-  "$program" "$seconds" | tee "$work/result.$i"
-  grep -q '^riding' "$work/result.$i" || { echo "run $i failed"; exit 1; }
+  for what in game bare; do
+    args=("$seconds")
+    [[ $what == bare ]] && args=(--bare "$seconds")
+    "$program" "${args[@]}" | tee "$work/$what.$i"
+    grep -q ' s: CPU ' "$work/$what.$i" || { echo "run $i ($what) failed"; exit 1; }
+  done
 done
 echo "load after:  $(uptime)"
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-cpu=$(cat "$work"/result.* | sed -n 's/^riding.*CPU \([0-9.]*\) %.*/\1/p' | median)
-wakes=$(cat "$work"/result.* | sed -n 's/^riding.*, \([0-9.]*\) wake-ups\/s$/\1/p' | median)
-echo "median of $runs runs of $seconds s: CPU $cpu % of a core, $wakes wake-ups/s (scale ${QT_SCALE_FACTOR:-1})"
+figure() { cat "$work/$1".* | sed -n "s/.* s: CPU \([0-9.]*\) % of a core.*, \([0-9.]*\) wake-ups\/s$/\\$2/p" | median; }
+echo "median of $runs runs of $seconds s (scale ${QT_SCALE_FACTOR:-1}):" \
+  "game $(figure game 1) % of a core, $(figure game 2) wake-ups/s;" \
+  "bare Qt window with the same repaints $(figure bare 1) %, $(figure bare 2) wake-ups/s"
