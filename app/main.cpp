@@ -7,6 +7,7 @@
 #include "app/audio_output.h"
 #include "app/error_box.h"
 #include "app/main_window.h"
+#include "app/plain_x_images.h"
 #ifdef DUNACLIVO_HAVE_PULSE
 #include "app/pulse_output.h"
 #endif
@@ -26,7 +27,9 @@ int main(int argc, char* argv[])
     // scale the windows, and a display scale is taken in whole steps only (a 1.5 setting
     // gives the designed pixels, 2 a crisp double face; QT_SCALE_FACTOR=2 asks for one).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    app::PlainXImages plainImages;
     QApplication application(argc, argv);
+    plainImages.done();
     installAccessibility();
     QApplication::setApplicationName(QStringLiteral("Dunaclivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("Dunaclivo"));

@@ -9,14 +9,15 @@
 //
 // With --bare it measures the reference instead: a bare Qt window of the same size whose
 // paint fills its dirty region with one colour, repainting the seven stripe rectangles every
-// 100 ms and woken every 350 ms as the traffic tick wakes the game: the least any Qt
-// widget window pays for the same repaints on this machine.
+// 100 ms and woken every 350 ms as the traffic tick wakes the game: the least a Qt widget
+// window connected to the display as the program is pays for the same repaints here.
 //
 //   ride_cost [--bare] [seconds]   (default 30; run through bench/ride_cost.sh, which starts
 //                                   a private Xvfb with no sound server, from build/play)
 
 #include "app/error_box.h"
 #include "app/main_window.h"
+#include "app/plain_x_images.h"
 #include "app/qt_timer_driver.h"
 #ifdef DUNACLIVO_HAVE_PULSE
 #include "app/pulse_output.h"
@@ -191,7 +192,10 @@ int bare(int seconds)
 int main(int argc, char* argv[])
 {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    // Connected to the display as the program connects (the reference window too).
+    app::PlainXImages plainImages;
     QApplication app(argc, argv);
+    plainImages.done();
     const bool reference = argc > 1 && QByteArray(argv[1]) == "--bare";
     const int seconds = argc > 1 + reference ? std::max(1, atoi(argv[1 + reference])) : 30;
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
