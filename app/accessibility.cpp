@@ -195,6 +195,10 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
         s.invisible = !menu_->isVisible();
         s.disabled = !action_->isEnabled();
         s.focusable = !action_->isSeparator();
@@ -215,7 +219,7 @@ public:
     void doAction(const QString& name) override
     {
         // As choosing it in the menu: the menu closes, then the item acts.
-        if (name != pressAction() || !action_->isEnabled() || action_->isSeparator())
+        if (!isValid() || name != pressAction() || !action_->isEnabled() || action_->isSeparator())
             return;
         menu_->hide();
         action_->trigger();
