@@ -58,6 +58,7 @@ for _ in $(seq 100); do
   [[ -S "$XDG_RUNTIME_DIR/$SOCKET" ]] &&
     OUTPUT=$(DISPLAY=$DUNACLIVO_INPUT_DISPLAY xdotool search --class '^Weston Compositor$' 2>/dev/null | head -1)
   [[ -n "$OUTPUT" ]] && break
+  kill -0 "$WESTON_PID" 2>/dev/null || break
   sleep 0.1
 done
 if [[ ! -S "$XDG_RUNTIME_DIR/$SOCKET" || -z "$OUTPUT" ]]; then
