@@ -6,8 +6,12 @@
 # screenshots. The test program gets the X display in DUNACLIVO_INPUT_DISPLAY (DISPLAY
 # itself is unset: the clients are Wayland clients). Exits 77 (skipped) with the reason
 # when something needed is missing or the compositor cannot start.
-#   wayland.sh <program> [args...]
+# With --scale 2 the output is scaled twice (its X window and the screenshots are in
+# device pixels, twice the desktop's).
+#   wayland.sh [--scale N] <program> [args...]
 set -uo pipefail
+SCALE=1
+if [[ "${1:-}" == --scale ]]; then SCALE=$2; shift 2; fi
 for tool in weston weston-screenshooter Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -25,7 +29,7 @@ trap cleanup EXIT
 
 # The output is 1024 x 960: tall enough for the main window (739 pixels of face and the
 # window's title bar) to fit whole.
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 $((1024 * SCALE))x$((1024 * SCALE))x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
 if [[ ! -s "$WORK/display" ]]; then
@@ -51,7 +55,7 @@ export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 SOCKET=wayland-dunaclivo-test
 DISPLAY=$DUNACLIVO_INPUT_DISPLAY weston --backend=x11-backend.so --use-pixman --debug --config="$WORK/weston.ini" \
-  --socket=$SOCKET --width=1024 --height=960 --idle-time=0 >"$WORK/weston.log" 2>&1 &
+  --socket=$SOCKET --width=1024 --height=960 --scale=$SCALE --idle-time=0 >"$WORK/weston.log" 2>&1 &
 WESTON_PID=$!
 OUTPUT=
 for _ in $(seq 100); do

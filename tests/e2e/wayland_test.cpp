@@ -5,6 +5,7 @@
 // hands it to the program, held keys included. Screenshots come from the compositor
 // (weston-screenshooter).
 #include "app/about_form.h"
+#include "app/face_pictures.h"
 #include "app/main_window.h"
 #include "app/shell_open.h"
 #include "app/splash_form.h"
@@ -191,20 +192,21 @@ public:
         if (!QTest::qWaitFor([this] { return seen_.has_value(); }, 3000))
             return std::nullopt;
         QTest::qWait(100);   // any later move of the same pointer
-        return screenPoint - *seen_;
+        // The screen is in device pixels, the window's positions in its own.
+        return screenPoint - (*seen_ * window_->devicePixelRatio()).toPoint();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (watched == window_ && e->type() == QEvent::MouseMove)
-            seen_ = static_cast<QMouseEvent*>(e)->position().toPoint();
+            seen_ = static_cast<QMouseEvent*>(e)->position();
         return false;
     }
 
 private:
     QWindow* window_;
-    std::optional<QPoint> seen_;
+    std::optional<QPointF> seen_;
 };
 
 std::optional<QPoint> clientOrigin(QWidget& widget, QPoint screenPoint)
@@ -260,6 +262,10 @@ bool advanceUntil(platform::VirtualTimeline& timeline, Cond cond, int64_t limitM
 class WaylandTest : public QObject {
     Q_OBJECT
 
+    // The output's scale: the input and screenshot positions here are for 1, except
+    // where a case says otherwise.
+    qreal scale = 1;
+
     // The main window in play, switched on with a real click and riding after a real
     // CTRL, in lane 2 at speed 1, on an empty road.
     void startRiding(Program& program)
@@ -296,6 +302,14 @@ private slots:
         const auto shot = screenshot();
         QVERIFY2(shot, "weston-screenshooter took no screenshot");
         QVERIFY2(!shot->caseShown(), shot->describe());
+        scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    }
+
+    void init()
+    {
+        const bool twice = QByteArray(QTest::currentTestFunction()) == "sceneryKeepsItsPixelsAtTwice";
+        if (scale != (twice ? 2 : 1))
+            QSKIP(twice ? "needs an output scale of 2 (wayland.sh --scale 2)" : "needs an output scale of 1");
     }
 
     // Keys a failed case left held would spoil the next one.
@@ -513,6 +527,39 @@ private slots:
             QVERIFY(form.Visible(E::Im_Chiave2));
         }
         QVERIFY(xdo({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+        QVERIFY(errors.shown.empty());
+    }
+
+    // On an output scaled twice the scenery's pixel art keeps its pixels: each shows as a
+    // 2 x 2 block of its own colour in the compositor's screenshot, neither smoothed by
+    // the program nor scaled again by the compositor.
+    void sceneryKeepsItsPixelsAtTwice()
+    {
+        Program program;
+        auto& [timeline, audio, utc, errors, shell, window, form, splash, about] = program;
+        window.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        splash.Puls_PlayClick();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.devicePixelRatio(), 2.0);
+        const auto shot = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
+        QVERIFY2(shot && shot->caseAlone(), describe(shot));
+        const auto at = clientOrigin(window, shot->redBox.center());
+        QVERIFY2(at, "the main window never saw the pointer");
+
+        FacePictures pictures;
+        const QImage source = pictures.of(E::Im_Principale2).toImage().convertToFormat(QImage::Format_RGB32);
+        const auto& r = face::element(E::Im_Principale2).rect;
+        QCOMPARE(source.size(), QSize(r.width, r.height));
+        const QImage scenery =
+            shot->image.copy(QRect(*at + QPoint(r.left, r.top) * 2, QSize(r.width, r.height) * 2))
+                .convertToFormat(QImage::Format_RGB32);
+        int differ = 0;
+        for (int y = 0; y < scenery.height(); ++y)
+            for (int x = 0; x < scenery.width(); ++x)
+                differ += scenery.pixel(x, y) != source.pixel(x / 2, y / 2);
+        QVERIFY2(differ == 0, QByteArray::number(differ) + " of " + QByteArray::number(scenery.width() * scenery.height())
+                                  + " device pixels differ from the picture's");
         QVERIFY(errors.shown.empty());
     }
 };
