@@ -224,7 +224,12 @@ public:
         menu_->hide();
         action_->trigger();
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (!isValid() || name != pressAction() || action_->shortcut().isEmpty())
+            return {};
+        return {action_->shortcut().toString(QKeySequence::NativeText)};
+    }
 
 private:
     QPointer<QMenu> menu_;

@@ -218,6 +218,8 @@ if items_seen:
     items = [menu.getChildAtIndex(i) for i in range(menu.childCount)]
     check([n.name for n in items] == ["About...", "", "View 'Readme.txt'", "View 'Whatsnew.txt'", "", "Exit"],
           "menu items: %s" % [n.name for n in items])
+    keys = [items[i].queryAction().getKeyBinding(actions(items[i])["press"]) for i in (0, 2, 3)]
+    check(keys == ["F1", "F2", "F3"], "the items' shortcut keys: %s" % keys)
     boxes = [extents(n) for n in items]
     stacked = all(a[1] + a[3] <= b[1] for a, b in zip(boxes, boxes[1:]))
     check(all(inside(b, extents(menu)) for b in boxes) and stacked,
