@@ -71,7 +71,7 @@ if [[ ! -S "$XDG_RUNTIME_DIR/$SOCKET" || -z "$OUTPUT" ]]; then
 fi
 # The output window takes the X keyboard (there is no window manager to hand it over).
 DISPLAY=$DUNACLIVO_INPUT_DISPLAY xdotool windowfocus --sync "$OUTPUT"
-sleep 1   # the desktop shell's panel and background come up
+sleep 1   # the desktop shell's background comes up
 export WAYLAND_DISPLAY=$SOCKET QT_QPA_PLATFORM=wayland
 unset DISPLAY
 "$@"
