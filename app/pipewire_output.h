@@ -64,9 +64,12 @@ private:
 
 class PipeWireOutput final : public platform::AudioOutput {
 public:
-    // From a voice call to its sound at the server: a quantum and the graph's
-    // delay, with room for the data thread to be late by a few milliseconds.
-    static constexpr int64_t kDelayNs = 15'000'000;
+    // From a voice call to its effect in the stream's buffers. At the 5.3 ms quantum
+    // asked for, the first cycle after a call comes within a quantum, and the first
+    // after waking a sleeping stream within about 8 ms (measured), so the buffer
+    // holding the sound's time is still to be rendered when the call is picked up.
+    // The sink mixes it one quantum later: 17 ms from call to sink in bench/sound_path.
+    static constexpr int64_t kDelayNs = 12'000'000;
     // Silence after which the stream sleeps. Waking it costs less than a quantum
     // (the next play is still placed on time), so it sleeps soon: while sounds come
     // every few hundred milliseconds, most quanta pass without waking this process.
