@@ -1,5 +1,6 @@
 #pragma once
-// The sound output on PipeWire desktops: one playback stream, mixed on PipeWire's
+// A sound output for PipeWire desktops (measured by bench/sound_path --output pipewire;
+// the game plays through PulseAudioOutput): one playback stream, mixed on PipeWire's
 // data thread (realtime where the system allows it) straight into the graph's
 // buffers, so that nothing stands between a clip and the device but that thread.
 //
