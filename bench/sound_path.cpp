@@ -12,8 +12,9 @@
 // to sound at the server (median, p95, max), tick spacing error, CPU and wake-ups per
 // second of this process while riding and while idle. --muted opens the files as a
 // muted game does but plays nothing. --check exits 1 unless there are no holes or
-// missed sounds, the median latency is at most 20 ms and the worst at most 30 ms
-// (--allow-holes: holes are printed but do not fail the check).
+// missed sounds, the median latency is at most 20 ms, the worst at most 30 ms and the
+// tick spacing error's p95 at most 5 ms (--allow-holes: holes are printed but do not
+// fail the check).
 // Exit status 77: the server or its monitor could not be reached (nothing measured).
 // bench/sound_path.sh starts a private server and runs every output side by side.
 
@@ -592,6 +593,8 @@ int main(int argc, char* argv[])
             failed.push_back("median latency above 20 ms");
         if (!(percentile(latencies, 1.0) <= 30))
             failed.push_back("worst latency above 30 ms");
+        if (!(percentile(spacingErrors, 0.95) <= 5))
+            failed.push_back("tick spacing error p95 above 5 ms");
         for (const auto& f : failed)
             std::printf("FAILED: %s\n", f.c_str());
         return failed.empty() ? 0 : 1;
