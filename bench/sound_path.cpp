@@ -3,8 +3,8 @@
 // server whose null sink's monitor a child process records, each sample timed by the
 // server's own graph clock.
 //
-//   sound_path [--output pulse|qt] [--muted] [--seconds N] [--sounds DIR]
-//              [--sink NAME] [--check [--allow-holes]]
+//   sound_path [--output pulse|pipewire|pipewire-awake|qt|paplay] [--muted]
+//              [--seconds N] [--sounds DIR] [--sink NAME] [--check [--allow-holes]]
 //
 // Script: the start tune; then the traffic tick every 600, 450 and 350 ms for N
 // seconds each; a pit chime cut by the other; then a few seconds of nothing. Printed:
@@ -14,7 +14,8 @@
 // muted game does but plays nothing. --check exits 1 unless there are no holes or
 // missed sounds, the median latency is at most 20 ms, the worst at most 30 ms and the
 // tick spacing error's p95 at most 5 ms (--allow-holes: holes are printed but do not
-// fail the check).
+// fail the check). --output paplay measures no game code: the server's own player on
+// a continuous tone for N seconds, the yardstick for what the server loses by itself.
 // Exit status 77: the server or its monitor could not be reached (nothing measured).
 // bench/sound_path.sh starts a private server and runs every output side by side.
 
@@ -30,6 +31,7 @@
 #include <QCoreApplication>
 
 #include <pipewire/pipewire.h>
+#include <sndfile.h>
 #include <spa/param/audio/format-utils.h>
 
 #include <algorithm>
@@ -323,6 +325,69 @@ struct Args {
 
 } // namespace
 
+// The server's own player (paplay, asking for the same 10 ms as the game's output) on a
+// continuous tone: what the server and this machine lose with no game code involved,
+// as a yardstick for the holes above. Without paplay it says so and measures nothing.
+int measureServerPlayer(const Args& args, pid_t recorder, const std::string& recordPath)
+{
+    char tonePath[] = "/tmp/sound_path-tone-XXXXXX";
+    const int toneFd = mkstemp(tonePath);
+    if (toneFd < 0)
+        return 2;
+    ::close(toneFd);
+    SF_INFO info{};
+    info.samplerate = kRecordRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(tonePath, SFM_WRITE, &info);
+    if (!f)
+        return 2;
+    // Offset so that no sample is exactly zero: any silence recorded is a hole.
+    std::vector<int16_t> tone(static_cast<size_t>(args.seconds * kRecordRate));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<int16_t>(8000 + 6000 * std::sin(2 * M_PI * 440 * double(i) / kRecordRate));
+    sf_write_short(f, tone.data(), static_cast<sf_count_t>(tone.size()));
+    sf_close(f);
+
+    const pid_t player = fork();
+    if (player == 0) {
+        execlp("paplay", "paplay", "--latency-msec=10", tonePath, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(player, &status, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(recorder, SIGTERM);
+    waitpid(recorder, nullptr, 0);
+    const Recording rec = readRecording(recordPath);
+    unlink(recordPath.c_str());
+    unlink(tonePath);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("server's own player: not measured, paplay could not play the tone\n");
+        return 0;
+    }
+    size_t first = 0, last = rec.samples.size();
+    while (first < last && rec.samples[first] == 0.0f)
+        ++first;
+    while (last > first && rec.samples[last - 1] == 0.0f)
+        --last;
+    int holes = 0;
+    double holeMs = 0;
+    for (size_t i = first; i < last;) {
+        size_t j = i;
+        while (j < last && rec.samples[j] == 0.0f)
+            ++j;
+        if (j - i >= static_cast<size_t>(kRecordRate / 500)) {
+            ++holes;
+            holeMs += double(j - i) * 1000.0 / kRecordRate;
+        }
+        i = j > i ? j : i + 1;
+    }
+    std::printf("server's own player (paplay, 10 ms), a continuous tone: %.1f s heard, holes (>= 2 ms of silence): %d (%.1f ms), server quantum %.1f ms\n",
+                double(last - first) / kRecordRate, holes, holeMs, rec.quantumMs());
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     Args args;
@@ -344,7 +409,7 @@ int main(int argc, char* argv[])
         else if (a == "--allow-holes")
             args.allowHoles = true;
         else {
-            std::fprintf(stderr, "usage: %s [--output pulse|qt] [--muted] [--seconds N] [--sounds DIR] "
+            std::fprintf(stderr, "usage: %s [--output pulse|pipewire|pipewire-awake|qt|paplay] [--muted] [--seconds N] [--sounds DIR] "
                                  "[--sink NAME] [--check [--allow-holes]]\n", argv[0]);
             return 2;
         }
@@ -370,6 +435,9 @@ int main(int argc, char* argv[])
         unlink(recordPath);
         return 77;
     }
+
+    if (args.output == "paplay")
+        return measureServerPlayer(args, recorder, recordPath);
 
     QCoreApplication application(argc, argv);
     std::unique_ptr<platform::AudioOutput> output;
@@ -483,6 +551,7 @@ int main(int argc, char* argv[])
     // --- analysis ---
     std::vector<double> latencies, tickLatencies, spacingErrors;   // replacements not in latencies
     int missed = 0, holes = 0;
+    double soundS = 0;   // the stretches searched for holes
     double holeMs = 0, replacementGapMs = NAN;
     int64_t previousTickOnset = 0;
     int previousInterval = 0;
@@ -542,6 +611,7 @@ int main(int argc, char* argv[])
             if (p.cutAtNs)
                 spanS = std::min(spanS, double(p.cutAtNs - rec.timeOf(onset)) / 1e9 - 0.002);
             const size_t end = std::min(rec.samples.size(), onset + static_cast<size_t>(spanS * kRecordRate));
+            soundS += std::max(0.0, spanS - kEdgeS);
             for (size_t i = onset + static_cast<size_t>(kEdgeS * kRecordRate); i < end;) {
                 if (rec.samples[i] != 0.0f) {
                     ++i;
@@ -570,7 +640,8 @@ int main(int argc, char* argv[])
                 args.output.c_str(), args.muted ? " (muted)" : "", plays.size(), ticks, args.seconds, rec.quantumMs());
 
     if (!args.muted) {
-        std::printf("  missed sounds: %d   holes (>= 2 ms of silence inside a sound): %d (%.1f ms)\n", missed, holes, holeMs);
+        std::printf("  missed sounds: %d   holes (>= 2 ms of silence inside a sound): %d (%.1f ms) in %.1f s of sound\n", missed, holes,
+                    holeMs, soundS);
         std::printf("  play call -> server, ms: median %.1f  p95 %.1f  max %.1f   (ticks: median %.1f  max %.1f)\n",
                     percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1.0),
                     percentile(tickLatencies, 0.5), percentile(tickLatencies, 1.0));
