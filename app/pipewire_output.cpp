@@ -321,10 +321,10 @@ public:
             v.settle(heard);
             if (v.playing)
                 return;
-            if (v.position >= v.frames && rewindAtEnd)
-                v.position = 0;
-            if (v.position >= v.frames)
+            const int64_t from = platform::playStartFrame(v.position, v.frames, rewindAtEnd);
+            if (from < 0)
                 return;
+            v.position = from;
             v.playing = true;
             v.startPosition = v.position;
             v.startNs = heard;

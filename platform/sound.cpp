@@ -442,11 +442,12 @@ public:
             std::lock_guard lock(shared_->mutex);
             if (!slot_.pcm || slot_.playing)
                 return;
-            if (slot_.position >= slot_.frames && rewindAtEnd)
-                slot_.position = 0;
-            slot_.playing = slot_.position < slot_.frames;
-            if (slot_.playing)
-                listener = shared_->onStart;
+            const int64_t from = playStartFrame(slot_.position, slot_.frames, rewindAtEnd);
+            if (from < 0)
+                return;
+            slot_.position = from;
+            slot_.playing = true;
+            listener = shared_->onStart;
         }
         if (listener && *listener)
             (*listener)();

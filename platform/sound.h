@@ -38,6 +38,16 @@ public:
     virtual void close() = 0;
 };
 
+// Where a play on a voice that is not playing starts: at `position`, or at the
+// beginning again when it stands at the end and `rewindAtEnd`; -1 when there is
+// nothing left to play. Every output's voices apply the play rule through this.
+constexpr int64_t playStartFrame(int64_t position, int64_t frames, bool rewindAtEnd)
+{
+    if (position >= frames && rewindAtEnd)
+        position = 0;
+    return position < frames ? position : -1;
+}
+
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
