@@ -5,14 +5,10 @@
 // e2e_sound_server.
 
 #include "app/pipewire_output.h"
+#include "silent_server.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -417,17 +413,9 @@ private slots:
 
     void aServerThatNeverAnswersHoldsUpNothing()
     {
-        // A socket that takes the connection (the kernel's backlog) and never replies.
-        const std::string path = QDir::tempPath().toStdString() + "/dunaclivo-pw-hung-" + std::to_string(::getpid());
-        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(listener >= 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        ::unlink(path.c_str());
-        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        QCOMPARE(::listen(listener, 4), 0);
-        qputenv("PIPEWIRE_REMOTE", path.c_str());
+        const SilentServerSocket server("dunaclivo-pw-hung");
+        QVERIFY(server.listening());
+        qputenv("PIPEWIRE_REMOTE", server.path().c_str());
 
         QElapsedTimer lifetime;
         lifetime.start();
@@ -439,8 +427,6 @@ private slots:
             QVERIFY(!output.ready());
         }
         QVERIFY(lifetime.elapsed() < 5000);
-        ::close(listener);
-        ::unlink(path.c_str());
     }
 };
 

@@ -4,14 +4,10 @@
 // reaching a real server is checked by e2e_sound_server.)
 
 #include "app/pulse_output.h"
+#include "silent_server.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -72,17 +68,9 @@ private slots:
 
     void aServerThatNeverAnswersHoldsUpNothing()
     {
-        // A socket that takes the connection (the kernel's backlog) and never replies.
-        const std::string path = QDir::tempPath().toStdString() + "/dunaclivo-hung-" + std::to_string(::getpid());
-        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(listener >= 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        ::unlink(path.c_str());
-        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        QCOMPARE(::listen(listener, 4), 0);
-        qputenv("PULSE_SERVER", QByteArray("unix:") + path.c_str());
+        const SilentServerSocket server("dunaclivo-hung");
+        QVERIFY(server.listening());
+        qputenv("PULSE_SERVER", QByteArray("unix:") + server.path().c_str());
 
         QElapsedTimer lifetime;
         lifetime.start();
@@ -93,8 +81,6 @@ private slots:
             QVERIFY(!output.connected());
         }
         QVERIFY(lifetime.elapsed() < 5000);
-        ::close(listener);
-        ::unlink(path.c_str());
     }
 };
 
