@@ -2,12 +2,15 @@
 # ./whatsnew.txt from its working directory; the launcher on the PATH starts it in the
 # data folder, so an installed game finds them from any terminal and from the menu.
 #
-#   bin/dunaclivo                         the launcher (a shell script)
+#   bin/dunaclivo                         the launcher (a shell script); games/ in the .deb
 #   libexec/dunaclivo/dunaclivo           the program
 #   share/dunaclivo/                      SOUND/, readme.txt, whatsnew.txt
 #   share/applications/                   io.github.dunaclivo.Dunaclivo.desktop
 #   share/icons/hicolor/NxN/apps/         io.github.dunaclivo.Dunaclivo.png
 #   share/metainfo/                       io.github.dunaclivo.Dunaclivo.metainfo.xml
+#   share/man/man6/                       dunaclivo.6.gz
+#   share/doc/dunaclivo/                  copyright, changelog.gz
+#   share/lintian/overrides/              dunaclivo (the package checker's accepted tags)
 include(GNUInstallDirs)
 
 set(DUNACLIVO_APP_ID io.github.dunaclivo.Dunaclivo)
@@ -22,16 +25,37 @@ set(_generated ${CMAKE_BINARY_DIR}/packaging)
 # The launcher finds the data folder and the program relative to its own folder;
 # the paths are computed from the install layout, not the prefix, so
 # `cmake --install --prefix ANYWHERE` and DESTDIR staging both keep working.
-file(RELATIVE_PATH LAUNCHER_TO_DATA
-  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_DATADIR})
-file(RELATIVE_PATH LAUNCHER_TO_PROGRAM
-  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_PROGRAMDIR}/dunaclivo)
-configure_file(${_packaging}/dunaclivo.sh.in ${_generated}/dunaclivo @ONLY)
+# An install from source puts it in bin/. Debian keeps the commands of games in
+# /usr/games, which is on its users' PATH, so the .deb puts it there: CPack installs
+# with DUNACLIVO_LAUNCHER_DIR=games (set below), and each folder has its own launcher.
+foreach(_launcher_dir ${CMAKE_INSTALL_BINDIR} games)
+  file(RELATIVE_PATH LAUNCHER_TO_DATA
+    ${CMAKE_INSTALL_PREFIX}/${_launcher_dir} ${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_DATADIR})
+  file(RELATIVE_PATH LAUNCHER_TO_PROGRAM
+    ${CMAKE_INSTALL_PREFIX}/${_launcher_dir} ${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_PROGRAMDIR}/dunaclivo)
+  configure_file(${_packaging}/dunaclivo.sh.in ${_generated}/launcher/${_launcher_dir}/dunaclivo @ONLY)
+endforeach()
 configure_file(${_packaging}/${DUNACLIVO_APP_ID}.metainfo.xml.in
   ${_generated}/${DUNACLIVO_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS dunaclivo RUNTIME DESTINATION ${DUNACLIVO_INSTALL_PROGRAMDIR})
-install(PROGRAMS ${_generated}/dunaclivo DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (CPack strips, CPACK_STRIP_FILES) also drops the compiler's
+# .comment and the .note sections, which the program does not use.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_PROGRAMDIR}/dunaclivo\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+")
+install(CODE "
+  set(_launcher_dir ${CMAKE_INSTALL_BINDIR})
+  if(DUNACLIVO_LAUNCHER_DIR STREQUAL games)
+    set(_launcher_dir games)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${_launcher_dir}\" TYPE PROGRAM
+    FILES \"${_generated}/launcher/\${_launcher_dir}/dunaclivo\")
+")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/SOUND DESTINATION ${DUNACLIVO_INSTALL_DATADIR})
 install(FILES ${CMAKE_SOURCE_DIR}/assets/readme.txt ${CMAKE_SOURCE_DIR}/assets/whatsnew.txt
   DESTINATION ${DUNACLIVO_INSTALL_DATADIR})
@@ -39,6 +63,32 @@ install(FILES ${_packaging}/${DUNACLIVO_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_generated}/${DUNACLIVO_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dunaclivo)
+install(FILES ${_packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME dunaclivo)
+
+# The manual page and the package's changelog go in gzipped with no name or time stamp
+# in the header (gzip -9n), so the same sources give the same bytes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_packaging}/changelog)
+file(STRINGS ${_packaging}/changelog _changelog_head LIMIT_COUNT 1)
+if(NOT _changelog_head MATCHES "^dunaclivo \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with '${_changelog_head}': "
+    "its latest entry must be for version ${PROJECT_VERSION}")
+endif()
+find_program(DUNACLIVO_GZIP gzip REQUIRED)
+set(_gzipped)
+foreach(_name dunaclivo.6 changelog)
+  add_custom_command(OUTPUT ${_generated}/${_name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${_packaging}/${_name} ${_generated}/${_name}
+    COMMAND ${DUNACLIVO_GZIP} -9nf ${_generated}/${_name}
+    DEPENDS ${_packaging}/${_name}
+    VERBATIM)
+  list(APPEND _gzipped ${_generated}/${_name}.gz)
+endforeach()
+add_custom_target(dunaclivo_gzipped_docs ALL DEPENDS ${_gzipped})
+install(FILES ${_generated}/dunaclivo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dunaclivo)
+
 # The same picture as the window icon, which is Icon16/Icon32 of assets/pictures.
 foreach(size 16 32 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/dunaclivo-${size}.png
@@ -60,6 +110,7 @@ and fuel pumps, and finish five levels.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_CUSTOM_INSTALL_VARIABLES DUNACLIVO_LAUNCHER_DIR=games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
