@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The browser build: installs what is missing, builds libsndfile for WebAssembly,
+# then the game and its page into build-web/ (a static folder any web server serves).
+#   frontends/web/setup.sh [build]  build the page and the unit tests
+#   frontends/web/setup.sh serve    build, then serve build-web/site on 127.0.0.1
+#   frontends/web/setup.sh test     build, then run the unit tests under Node and the
+#                                   page tests in headless Chromium (ctest)
+#   frontends/web/setup.sh bench    build, then print the page's figures
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$ROOT"
+# shellcheck source=/dev/null
+source .ci/lib.sh
+
+BUILD=${BUILD_WEB_DIR:-$ROOT/build-web}
+DEPS=$BUILD/deps
+JOBS=${JOBS:-2}
+# Node 20 from outside Debian finds Debian's acorn (used by emscripten's optimiser)
+# only through NODE_PATH; its built-in fetch must stay off for emscripten's loader.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+need_packages emscripten chromium cmake pkg-config make dpkg-dev googletest python3
+command -v node >/dev/null || need_packages nodejs
+command -v npm >/dev/null || need_packages npm
+
+# libsndfile from Debian's source package, built for the browser with its codecs off
+# (the game reads plain PCM WAV files only).
+sndfile_prefix=$DEPS/sndfile
+if [[ ! -f $sndfile_prefix/lib/pkgconfig/sndfile.pc ]]; then
+  if ! apt-cache showsrc libsndfile >/dev/null 2>&1 || [[ -z $(apt-cache showsrc libsndfile 2>/dev/null) ]]; then
+    # No source entries yet: add one for every binary entry the machine already has.
+    src=/etc/apt/sources.list.d/dunaclivo-deb-src.sources
+    sudo=""; [[ $(id -u) -ne 0 ]] && sudo="sudo"
+    if [[ ! -f $src ]]; then
+      tmp=$(mktemp)
+      for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -f $f ]] || continue
+        sed -e 's/^Types:.*/Types: deb-src/' "$f"; echo
+      done > "$tmp"
+      if [[ -f /etc/apt/sources.list ]]; then
+        sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list > "$tmp.list"
+        [[ -s $tmp.list ]] && $sudo cp "$tmp.list" /etc/apt/sources.list.d/dunaclivo-deb-src.list
+      fi
+      [[ -s $tmp ]] && $sudo cp "$tmp" "$src"
+      rm -f "$tmp" "$tmp.list"
+    fi
+    $sudo apt-get update -qq
+  fi
+  work=$(mktemp -d /tmp/dunaclivo-sndfile.XXXXXX)
+  # Unpacked with Debian's patches applied.
+  (cd "$work" && apt-get source -qq libsndfile >/dev/null 2>&1 && mv libsndfile-*/ src)
+  emcmake cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$sndfile_prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DENABLE_PACKAGE_CONFIG=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_ALSA=ON -DCMAKE_DISABLE_FIND_PACKAGE_Sqlite3=ON >/dev/null
+  cmake --build "$work/build" -j"$JOBS" >/dev/null
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$work"
+fi
+
+# The game, its page and the unit tests, built with emscripten.
+cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/emscripten.cmake" \
+  -DDUNACLIVO_WEB_DEPS="$DEPS" -DDUNACLIVO_FRONTEND=web -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" -j"$JOBS"
+
+# puppeteer-core for the page tests, as the lock file pins it (it downloads no browser:
+# the tests drive Debian's chromium).
+web_tests=$ROOT/tests/web
+if [[ ! -f $web_tests/node_modules/.package-lock.json || \
+      $web_tests/package-lock.json -nt $web_tests/node_modules/.package-lock.json ]]; then
+  (cd "$web_tests" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
+fi
+
+case "${1:-build}" in
+  build) ;;
+  serve)
+    exec node "$ROOT/frontends/web/serve.mjs" --root "$BUILD" --port "${PORT:-8000}"
+    ;;
+  test)
+    ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+    ;;
+  bench)
+    node "$ROOT/bench/web/web_bench.mjs" --site "$BUILD"
+    ;;
+  *) echo "usage: $0 [build|serve|test|bench]" >&2; exit 2 ;;
+esac
