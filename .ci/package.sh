@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package end to end, on a Debian 12 machine with root (or sudo): builds it
-# with CPack, installs it with apt, starts the installed game through its launcher on
-# the PATH from an unrelated folder under Xvfb (tests/install/run_installed.sh), then
-# purges it and checks that none of its files is left.
+# with CPack, checks it with lintian, installs it with apt, starts the installed game
+# through its launcher on a user's PATH from an unrelated folder under Xvfb
+# (tests/install/run_installed.sh), then purges it and checks that none of its files is left.
 # Runs after ./setup.sh test, which installs the build tools and builds $BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
-need_packages cmake dpkg-dev fakeroot file desktop-file-utils appstream xvfb xauth xdotool x11-utils
+need_packages cmake dpkg-dev fakeroot file desktop-file-utils appstream xvfb xauth xdotool x11-utils lintian
 BUILD=${BUILD_DIR:-build}
 ID=io.github.dunaclivo.Dunaclivo
 SUDO=""
@@ -35,6 +35,13 @@ for lib in libqt6widgets6 libpulse0 libsndfile1 libc6; do
   [[ ",$depends" == *", $lib "* || ",$depends" == *",$lib "* ]] || fail "Depends lacks $lib"
 done
 
+# Debian's package checker: any error or warning fails. The tags the package keeps on
+# purpose are overridden in it (packaging/lintian-overrides), each with its reason;
+# info tags are shown, not failed on.
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$DEB" ||
+  fail "lintian reports errors or warnings in $DEB"
+echo "ok: lintian finds no error and no warning"
+
 installed=false
 cleanup() { $installed && $SUDO apt-get purge -y -qq dunaclivo >/dev/null 2>&1 || true; }
 trap cleanup EXIT
@@ -43,10 +50,14 @@ $SUDO apt-get install -y -qq --no-install-recommends "$(readlink -f "$DEB")" >/d
 installed=true
 dpkg-query -W -f='${Status} ${Version}\n' dunaclivo
 dpkg -L dunaclivo >"$OUT/files"
-[[ "$(command -v dunaclivo)" == /usr/bin/dunaclivo ]] || fail "dunaclivo on the PATH is '$(command -v dunaclivo)'"
+# The launcher is in /usr/games, which is on the PATH Debian gives its users (not root's).
+USER_PATH=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs)
+[[ -n "$USER_PATH" ]] || fail "no ENV_PATH in /etc/login.defs"
+launcher=$(PATH=$USER_PATH command -v dunaclivo || true)
+[[ "$launcher" == /usr/games/dunaclivo ]] || fail "dunaclivo on a user's PATH ($USER_PATH) is '$launcher'"
 
 bash tests/install/validate.sh /usr/share/applications/$ID.desktop /usr/share/metainfo/$ID.metainfo.xml
-bash tests/install/run_installed.sh dunaclivo /usr/share/dunaclivo /usr/share/applications/$ID.desktop
+PATH="$USER_PATH:$PATH" bash tests/install/run_installed.sh dunaclivo /usr/share/dunaclivo /usr/share/applications/$ID.desktop
 
 $SUDO apt-get purge -y -qq dunaclivo >/dev/null
 installed=false
