@@ -1,6 +1,7 @@
 // The ON/OFF, SOUND and ACL buttons, driven through the face's mouse delivery at
 // their real spots.
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST_F(ButtonTest, OnOffSwitchesOnToTheIdlePictureAndOffToABlankLcd)
     EXPECT_TRUE(f.Visible(ElementId::Im_OnOff)) << "the release brings the button back";
     EXPECT_EQ(g.enabledTimers(), Names{});
     // The press and the click each end by stopping the effect channel.
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop ./SOUND/INIZIO.WAV @0", "MP1 stop ./SOUND/INIZIO.WAV @0"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop " TEST_SOUND_DIR "INIZIO.WAV @0", "MP1 stop " TEST_SOUND_DIR "INIZIO.WAV @0"}));
 
     click(kOnOff);
     EXPECT_FALSE(f.Acceso);
@@ -74,7 +75,7 @@ TEST_F(ButtonTest, OnOffPressStopsTheGameAndTheClickSwitchesOff)
     EXPECT_TRUE(f.Acceso) << "power changes at the click";
     EXPECT_EQ(g.enabledTimers(), Names{});
     EXPECT_TRUE(f.Visible(ElementId::Im_Semaforo3)) << "the LCD keeps its picture until the click";
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop ./SOUND/SEMAFORO.WAV @4500"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop " TEST_SOUND_DIR "SEMAFORO.WAV @4500"}));
     g.release(kOnOff.x, kOnOff.y);
     EXPECT_FALSE(f.Acceso);
     EXPECT_EQ(g.lcdLit(), Lit{});
@@ -131,7 +132,7 @@ TEST_F(ButtonTest, SoundDuringAGameStopsTheEffectAndTheGameGoesOn)
     EXPECT_TRUE(f.Visible(ElementId::Im_Suoni));
     EXPECT_TRUE(f.In_Gioco);
     EXPECT_EQ(g.enabledTimers(), Names{"Timer_Semaforo1"});
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop ./SOUND/SEMAFORO.WAV @4500"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop " TEST_SOUND_DIR "SEMAFORO.WAV @4500"}));
 }
 
 TEST_F(ButtonTest, AclHeldLightsEverySegmentOverABlankLcd)
@@ -147,14 +148,14 @@ TEST_F(ButtonTest, AclHeldLightsEverySegmentOverABlankLcd)
     EXPECT_EQ(g.lcdLit(), (Lit{"Im_Completa", "Im_Suoni"})) << "blank beneath; the press leaves the icon alone";
     EXPECT_EQ(g.row(), "    |");
     EXPECT_FALSE(f.Suono);
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop ./SOUND/SEMAFORO.WAV @4500", "MP1 stop ./SOUND/SEMAFORO.WAV @4500"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop " TEST_SOUND_DIR "SEMAFORO.WAV @4500", "MP1 stop " TEST_SOUND_DIR "SEMAFORO.WAV @4500"}));
 
     g.release(kAcl.x, kAcl.y);
     EXPECT_TRUE(f.Visible(ElementId::Im_ACL));
     EXPECT_FALSE(f.Visible(ElementId::Im_Completa));
     EXPECT_TRUE(f.Suono);
     EXPECT_EQ(g.lcdLit(), Lit{});
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop ./SOUND/SEMAFORO.WAV @4500"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop " TEST_SOUND_DIR "SEMAFORO.WAV @4500"}));
     g.tl.advance(20000);
     EXPECT_EQ(g.lcdLit(), Lit{});
 }
@@ -188,7 +189,7 @@ TEST_F(ButtonTest, OnOffReleasedOutsideStopsTheGameButKeepsPowerAndPicture)
     EXPECT_EQ(g.enabledTimers(), Names{});
     EXPECT_EQ(g.visibility(), before) << "LCD unchanged, button back";
     EXPECT_EQ(g.row(), " L-1|");
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop ./SOUND/SEMAFORO.WAV @4500"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop " TEST_SOUND_DIR "SEMAFORO.WAV @4500"}));
     EXPECT_EQ(g.window.moves, Names{}) << "a button press drags nothing";
 
     // CTRL starts a new game on the board as it was left.

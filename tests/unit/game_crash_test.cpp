@@ -1,6 +1,7 @@
 // Crash and lives on the virtual clock: the freeze, the crash sound, the bike
 // blinking in its lane, the cleared track, the life marks and what comes after.
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST_F(Crash, BlinksTheBikeInItsLaneThenRidesOnWithALifeLess)
         EXPECT_EQ(marks(f), "1234");
         EXPECT_EQ(f.Corsia, 3);
     }
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 load ./SOUND/ERRORE.WAV @8207", "MP1 play ./SOUND/ERRORE.WAV @8207"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 load " TEST_SOUND_DIR "ERRORE.WAV @8207", "MP1 play " TEST_SOUND_DIR "ERRORE.WAV @8207"}));
 
     // 2000 ms: the track is cleared, a life goes and the ride starts afresh.
     g.tl.advanceTo(kCrash + 2000);
@@ -189,8 +190,8 @@ TEST_F(Crash, TheLastLifeEndsTheGameWithTheBikeInItsLane)
     EXPECT_TRUE(f.In_Gioco);
     const Names sounds = g.audio.take();
     ASSERT_FALSE(sounds.empty());
-    EXPECT_EQ(sounds.front(), "MP1 load ./SOUND/ERRORE.WAV @8207");
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "MP1 load ./SOUND/GAMEOVER.WAV @10207"), sounds.end())
+    EXPECT_EQ(sounds.front(), "MP1 load " TEST_SOUND_DIR "ERRORE.WAV @8207");
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "MP1 load " TEST_SOUND_DIR "GAMEOVER.WAV @10207"), sounds.end())
         << "the game-over tune";
 
     // The bike stays where it crashed; nothing rides on.
@@ -206,7 +207,7 @@ TEST_F(Crash, WithSoundOffTheCrashSoundIsOpenedNotPlayed)
     ASSERT_FALSE(f.Suono);
     ride(2, 4);
     g.tl.advanceTo(kCrash);
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 load ./SOUND/ERRORE.WAV @8207"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 load " TEST_SOUND_DIR "ERRORE.WAV @8207"}));
     EXPECT_TRUE(f.Timer_MusicaErrore.Enabled());
 }
 

@@ -1,6 +1,7 @@
 // Fuel and pit services on the virtual clock: the fuel count and its gauge, the
 // low-fuel blink, the wrench and pump cycles and the two collections.
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ constexpr Reading kMorning{6, 0, 0, 0, 1, 34000, 27000};
 
 Names effect(const char* file, int64_t at, bool suono, bool stopFirst)
 {
-    const std::string tail = std::string(" ./SOUND/") + file + ".WAV @" + std::to_string(at);
+    const std::string tail = std::string(" " TEST_SOUND_DIR) + file + ".WAV @" + std::to_string(at);
     Names out{"MP1 load" + tail};
     if (suono) {
         if (stopFirst)
@@ -472,7 +473,7 @@ TEST_F(Fuel, CollectingChimeCutsTheChannelAndIsSilentWithSoundOff)
     g.audio.take(true);
     f.Vite = 3;
     g.call(&game::TForm1::Aggiungi_Vita);
-    Names expected{"MP1 close ./SOUND/LIVELLO.WAV @1000"};
+    Names expected{"MP1 close " TEST_SOUND_DIR "LIVELLO.WAV @1000"};
     for (const auto& s : effect("SERVIZ2", 1000, true, true))
         expected.push_back(s);
     EXPECT_EQ(g.audio.take(true), expected);
@@ -482,7 +483,7 @@ TEST_F(Fuel, CollectingChimeCutsTheChannelAndIsSilentWithSoundOff)
     f.Hide(E::Im_Fuel3);
     f.Show(E::Im_Fuel1);
     g.call(&game::TForm1::Aggiungi_Benzina);
-    EXPECT_EQ(g.audio.take(true), (Names{"MP1 close ./SOUND/SERVIZ2.WAV @1000", "MP1 load ./SOUND/SERVIZ2.WAV @1000"}));
+    EXPECT_EQ(g.audio.take(true), (Names{"MP1 close " TEST_SOUND_DIR "SERVIZ2.WAV @1000", "MP1 load " TEST_SOUND_DIR "SERVIZ2.WAV @1000"}));
     EXPECT_EQ(f.Benzina, 2);
     EXPECT_EQ(gauge(), "2");
 }

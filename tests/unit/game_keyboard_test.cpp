@@ -1,6 +1,7 @@
 // The keyboard on the virtual clock: the arrow latch, lanes and speeds while riding,
 // arrows outside the ride, and the start key's three tests in their order.
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <gtest/gtest.h>
 
@@ -312,7 +313,7 @@ TEST_F(Keyboard, CtrlCollectsTheSignalOnTheBikesSide)
         for (E e : {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2})
             EXPECT_EQ(f.Visible(e), std::find(c.left.begin(), c.left.end(), e) != c.left.end())
                 << gametest::elementName(e);
-        EXPECT_EQ(count(g.audio.take(), "MP1 load ./SOUND/SERVIZ2.WAV"), c.vite + c.benzina > 0 ? 1u : 0u)
+        EXPECT_EQ(count(g.audio.take(), "MP1 load " TEST_SOUND_DIR "SERVIZ2.WAV"), c.vite + c.benzina > 0 ? 1u : 0u)
             << "the chime";
         EXPECT_EQ(f.Livello, livello) << "no new game during a game";
         EXPECT_EQ(f.Punteggio, punteggio);
@@ -392,7 +393,7 @@ TEST_F(Keyboard, HeldCtrlTakesTheContinueOfferAtTheNextRepeat)
     EXPECT_EQ(f.Livello, 3);
     EXPECT_TRUE(f.In_Gioco);
     EXPECT_EQ(g.enabledTimers(), Names{"Timer_MusicaAvvio"});
-    EXPECT_EQ(count(g.audio.take(), "MP1 load ./SOUND/INIZIO.WAV"), 1u);
+    EXPECT_EQ(count(g.audio.take(), "MP1 load " TEST_SOUND_DIR "INIZIO.WAV"), 1u);
 }
 
 // The continue runs before the collect test: the restarted level puts the bike in the
@@ -442,8 +443,8 @@ TEST_F(Keyboard, AnOfferCutShortIsConsumedByTheNextNewGame)
     EXPECT_EQ(f.Livello, 1);
     EXPECT_EQ(f.Punteggio, 0);
     EXPECT_EQ(f.Traguardo, 100);
-    const std::string load = "MP1 load ./SOUND/INIZIO.WAV @" + std::to_string(at);
-    const std::string play = "MP1 play ./SOUND/INIZIO.WAV @" + std::to_string(at);
+    const std::string load = "MP1 load " TEST_SOUND_DIR "INIZIO.WAV @" + std::to_string(at);
+    const std::string play = "MP1 play " TEST_SOUND_DIR "INIZIO.WAV @" + std::to_string(at);
     EXPECT_EQ(g.audio.take(), (Names{load, play, load, play}));
     EXPECT_EQ(g.enabledTimers(), Names{"Timer_MusicaAvvio"});
     g.keyUp(game::vk::Control);

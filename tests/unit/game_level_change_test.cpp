@@ -1,5 +1,6 @@
 // Level change, game over and the continue offer on the virtual clock.
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 Names effect(const char* file, int64_t at, bool suono = true)
 {
-    const std::string tail = std::string(" ./SOUND/") + file + ".WAV @" + std::to_string(at);
+    const std::string tail = std::string(" " TEST_SOUND_DIR) + file + ".WAV @" + std::to_string(at);
     Names out{"MP1 load" + tail};
     if (suono)
         out.push_back("MP1 play" + tail);
@@ -215,10 +216,10 @@ TEST_F(LevelChange, WithSoundOffTheTunesAreOpenedButNotPlayed)
     rideTimersOn();
     g.call(&game::TForm1::Cambia_Livello);
     EXPECT_EQ(g.audio.take(), effect("LIVELLO", 0, false));
-    EXPECT_EQ(f.MediaPlayer1.openedFile(), "./SOUND/LIVELLO.WAV");
+    EXPECT_EQ(f.MediaPlayer1.openedFile(), TEST_SOUND_DIR "LIVELLO.WAV");
     g.tl.advanceTo(4500);
     EXPECT_EQ(g.audio.take(), effect("GAMEOVER", 4500, false));
-    EXPECT_EQ(f.MediaPlayer1.openedFile(), "./SOUND/GAMEOVER.WAV");
+    EXPECT_EQ(f.MediaPlayer1.openedFile(), TEST_SOUND_DIR "GAMEOVER.WAV");
     g.tl.advanceTo(8500);
     EXPECT_FALSE(f.In_Gioco);
     EXPECT_EQ(g.lcdLit(), plusSuoni(kIdle));
@@ -532,11 +533,11 @@ TEST(WholeGame, CtrlToTheEndOfLevelFiveByKeysAlone)
     for (const auto& e : g.audio.events) {
         if (e.voice != 0 || e.kind != gametest::SoundEvent::Kind::Play)
             continue;
-        levelTunes.insert(e.source == "./SOUND/LIVELLO.WAV" ? e.at : -1);
-        starts += e.source == "./SOUND/INIZIO.WAV";
-        gameOvers += e.source == "./SOUND/GAMEOVER.WAV";
-        crashes += e.source == "./SOUND/ERRORE.WAV";
-        if (e.source == "./SOUND/GAMEOVER.WAV")
+        levelTunes.insert(e.source == TEST_SOUND_DIR "LIVELLO.WAV" ? e.at : -1);
+        starts += e.source == TEST_SOUND_DIR "INIZIO.WAV";
+        gameOvers += e.source == TEST_SOUND_DIR "GAMEOVER.WAV";
+        crashes += e.source == TEST_SOUND_DIR "ERRORE.WAV";
+        if (e.source == TEST_SOUND_DIR "GAMEOVER.WAV")
             gameOverAt = e.at;
     }
     EXPECT_EQ(g.tl.now() - gameOverAt, 4000) << "the end comes with the end of the game-over tune";

@@ -1,5 +1,6 @@
 // The level start on the virtual clock: board, start tune, level display, start lights.
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,9 @@ TEST(LevelStartTimeline, NewGame)
         const Lit icon = suono ? Lit{} : Lit{"Im_Suoni"};
         h.audio.take();
         auto play = [&](const char* file, int64_t at) {
-            Names out{std::string("MP1 load ./SOUND/") + file + ".WAV @" + std::to_string(at)};
+            Names out{std::string("MP1 load " TEST_SOUND_DIR) + file + ".WAV @" + std::to_string(at)};
             if (suono)
-                out.push_back(std::string("MP1 play ./SOUND/") + file + ".WAV @" + std::to_string(at));
+                out.push_back(std::string("MP1 play " TEST_SOUND_DIR) + file + ".WAV @" + std::to_string(at));
             return out;
         };
 
@@ -157,7 +158,7 @@ TEST_F(LevelStart, WithoutTheStartTuneTheBoardIsSetAndNothingRuns)
     EXPECT_TRUE(f.In_Gioco) << "the start key's own steps stand";
     EXPECT_EQ(g.enabledTimers(), Names{});
     EXPECT_FALSE(f.MediaPlayer1.isOpen());
-    EXPECT_EQ(g.audio.take(true), (Names{"MP1 close ./SOUND/INIZIO.WAV @0"}));
+    EXPECT_EQ(g.audio.take(true), (Names{"MP1 close " TEST_SOUND_DIR "INIZIO.WAV @0"}));
 
     const auto board = g.visibility();
     g.tl.advance(30000);
@@ -317,7 +318,7 @@ TEST_F(LevelStart, OnOffPressMidSequenceStopsEverything)
     EXPECT_EQ(g.enabledTimers(), Names{});
     EXPECT_FALSE(f.In_Gioco);
     EXPECT_TRUE(f.Acceso);
-    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop ./SOUND/SEMAFORO.WAV @5500"}));
+    EXPECT_EQ(g.audio.take(), (Names{"MP1 stop " TEST_SOUND_DIR "SEMAFORO.WAV @5500"}));
     EXPECT_EQ(g.visibility(), board);
     g.tl.advance(30000);
     EXPECT_EQ(g.visibility(), board) << "no light goes out any more";

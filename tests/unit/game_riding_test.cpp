@@ -1,6 +1,7 @@
 // Riding on the virtual clock: the bike put on the road, the track-side stripes and
 // the traffic tick (crash test, scoring, level target, moving down, new row, sound).
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <gtest/gtest.h>
 
@@ -320,12 +321,12 @@ TEST_F(Riding, FrontRowCrashesInTheBikesLaneAndScoresElsewhere)
             EXPECT_FALSE(hf.Timer_Avversari.Enabled());
             EXPECT_TRUE(hf.Timer_MusicaErrore.Enabled());
             EXPECT_EQ(count(sounds, "TEMPO"), 0u);
-            EXPECT_EQ(count(sounds, "MP1 play ./SOUND/ERRORE.WAV @" + std::to_string(at)), 1u);
+            EXPECT_EQ(count(sounds, "MP1 play " TEST_SOUND_DIR "ERRORE.WAV @" + std::to_string(at)), 1u);
         } else {
             EXPECT_EQ(road(hf), "...|...|.x.|...");
             EXPECT_TRUE(hf.Timer_Avversari.Enabled());
             EXPECT_FALSE(hf.Timer_MusicaErrore.Enabled());
-            EXPECT_EQ(sounds, (Names{"TEMPO play ./SOUND/TEMPO.WAV @" + std::to_string(at)}));
+            EXPECT_EQ(sounds, (Names{"TEMPO play " TEST_SOUND_DIR "TEMPO.WAV @" + std::to_string(at)}));
         }
         EXPECT_TRUE(h.errors.shown.empty());
     }
@@ -408,8 +409,8 @@ TEST_F(Riding, ReachingTheTargetCutsTheScoreAndChangesLevelAndTheTickGoesOn)
         EXPECT_EQ(g.row(), c.row);
         EXPECT_EQ(road(f), "..x|...|x..|.x.") << "moved down and a new row drawn";
         const Names sounds = g.audio.take();
-        EXPECT_EQ(count(sounds, "MP1 load ./SOUND/LIVELLO.WAV"), c.levelChanges);
-        EXPECT_EQ(count(sounds, "TEMPO play ./SOUND/TEMPO.WAV @" + std::to_string(at)), 1u);
+        EXPECT_EQ(count(sounds, "MP1 load " TEST_SOUND_DIR "LIVELLO.WAV"), c.levelChanges);
+        EXPECT_EQ(count(sounds, "TEMPO play " TEST_SOUND_DIR "TEMPO.WAV @" + std::to_string(at)), 1u);
         EXPECT_EQ(f.Timer_Pista.Enabled(), c.levelChanges == 0);
     }
     EXPECT_TRUE(g.errors.shown.empty());
@@ -421,7 +422,7 @@ TEST_F(Riding, TheTickSoundsOnlyWithSoundOn)
 {
     tick();
     const int64_t first = g.tl.now();
-    EXPECT_EQ(g.audio.take(), (Names{"TEMPO play ./SOUND/TEMPO.WAV @" + std::to_string(first)}));
+    EXPECT_EQ(g.audio.take(), (Names{"TEMPO play " TEST_SOUND_DIR "TEMPO.WAV @" + std::to_string(first)}));
     g.clickAt(kSound.x, kSound.y);
     ASSERT_FALSE(f.Suono);
     g.audio.take();

@@ -1,5 +1,6 @@
 // Creation of the game machine, the two resets and the random draw.
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,10 @@ TEST(FormCreate, OpensBothChannelsWithoutPlaying)
 {
     GameFixture g;
     EXPECT_TRUE(g.form().MediaPlayer1.isOpen());
-    EXPECT_EQ(g.form().MediaPlayer1.openedFile(), "./SOUND/INIZIO.WAV");
+    EXPECT_EQ(g.form().MediaPlayer1.openedFile(), TEST_SOUND_DIR "INIZIO.WAV");
     EXPECT_TRUE(g.form().MediaPlayerTempo.isOpen());
-    EXPECT_EQ(g.form().MediaPlayerTempo.openedFile(), "./SOUND/TEMPO.WAV");
-    EXPECT_EQ(g.audio.take(true), (Names{"MP1 load ./SOUND/INIZIO.WAV @0", "TEMPO load ./SOUND/TEMPO.WAV @0"}));
+    EXPECT_EQ(g.form().MediaPlayerTempo.openedFile(), TEST_SOUND_DIR "TEMPO.WAV");
+    EXPECT_EQ(g.audio.take(true), (Names{"MP1 load " TEST_SOUND_DIR "INIZIO.WAV @0", "TEMPO load " TEST_SOUND_DIR "TEMPO.WAV @0"}));
     EXPECT_FALSE(g.form().MediaPlayer1.AutoRewind);
     EXPECT_TRUE(g.form().MediaPlayerTempo.AutoRewind);
 }
@@ -125,8 +126,8 @@ TEST(FormCreate, FailingSoundFiles)
         {"no INIZIO", {{"INIZIO"}, {}}, false, false, {}},
         {"INIZIO corrupt", {{}, {"INIZIO"}}, false, false, {}},
         {"no INIZIO nor TEMPO", {{"INIZIO", "TEMPO"}, {}}, false, false, {}},
-        {"no TEMPO", {{"TEMPO"}, {}}, true, false, {"MP1 load ./SOUND/INIZIO.WAV @0"}},
-        {"TEMPO corrupt", {{}, {"TEMPO"}}, true, false, {"MP1 load ./SOUND/INIZIO.WAV @0"}},
+        {"no TEMPO", {{"TEMPO"}, {}}, true, false, {"MP1 load " TEST_SOUND_DIR "INIZIO.WAV @0"}},
+        {"TEMPO corrupt", {{}, {"TEMPO"}}, true, false, {"MP1 load " TEST_SOUND_DIR "INIZIO.WAV @0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,15 +199,15 @@ TEST(EstraiNumero, TheSystemClockSeedsFromUtcToTheMillisecond)
         {
             if (const char* tz = std::getenv("TZ"))
                 saved = tz;
-            setenv("TZ", "XYZ-05:45", 1);
+            testsupport::setEnv("TZ", "XYZ-05:45");
             tzset();
         }
         ~ZoneAhead()
         {
             if (saved)
-                setenv("TZ", saved->c_str(), 1);
+                testsupport::setEnv("TZ", saved->c_str());
             else
-                unsetenv("TZ");
+                testsupport::unsetEnv("TZ");
             tzset();
         }
     } zone;

@@ -3,12 +3,11 @@
 
 #include "platform/errors.h"
 #include "platform/sound.h"
+#include "support/platform_values.h"
 #include "support/wav_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -160,7 +159,7 @@ TEST_F(SoundFiles, FailedOpenThrowsTheDecodersText)
         std::string path;
         const char* checkedText;   // what libsndfile 1.2 says, checked by hand
     } cases[] = {
-        {"missing file", missing, "System error : No such file or directory."},
+        {"missing file", missing, testsupport::missingFileText()},
         {"empty file", writeBytes(dir.file("EMPTY.WAV"), ""), "Format not recognised."},
         {"text renamed .wav", text, "Format not recognised."},
         {"header cut short", writeBytes(dir.file("CUT.WAV"), cut), nullptr},
@@ -212,19 +211,21 @@ TEST_F(SoundFiles, HostileFilesFailAtOnceWithAClearText)
     writeBytes(huge, "");
     std::filesystem::resize_file(huge, platform::kMaxSoundFileBytes + 1);   // sparse
 
-    const std::string fifo = dir.file("FIFO.WAV");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
     struct Case {
         std::string path;
         std::string why;
-    } cases[] = {
+    };
+    std::vector<Case> cases{
         {oneHertz, "its sample rate of 1 Hz is below 4000 Hz"},
         {twoHertz, "its sample rate of 2 Hz is below 4000 Hz"},
         {tooLong, "it lasts longer than 5 minutes"},
         {huge, "it is larger than 64 MB"},
-        {fifo, "it is not a regular file"},   // would block a plain open for ever
     };
+    if constexpr (testsupport::kHasFifos) {
+        const std::string fifo = dir.file("FIFO.WAV");
+        ASSERT_EQ(testsupport::makeFifo(fifo), 0);
+        cases.push_back({fifo, "it is not a regular file"});   // would block a plain open for ever
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         RecordingOutput out;
@@ -301,7 +302,7 @@ TEST_F(SoundFiles, ReopeningReusesTheSoundOnlyWhileTheFileIsUnchanged)
     EXPECT_EQ(out.log.loaded[2]->samples, changed.samples);
 
     std::filesystem::remove(good);
-    EXPECT_EQ(errorOf([&] { channel.Open(); }), "System error : No such file or directory.");
+    EXPECT_EQ(errorOf([&] { channel.Open(); }), testsupport::missingFileText());
     EXPECT_FALSE(channel.isOpen());
 }
 

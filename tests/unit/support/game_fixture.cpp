@@ -117,9 +117,9 @@ std::filesystem::path SoundFolder::file(const std::string& name) const { return 
 void SoundFolder::remove(const std::string& name) { std::filesystem::remove(file(name)); }
 void SoundFolder::corrupt(const std::string& name)
 {
-    testsupport::writeBytes(file(name), "this is not a sound file at all\n");
+    testsupport::writeBytes(file(name).string(), "this is not a sound file at all\n");
 }
-void SoundFolder::restore(const std::string& name) { testsupport::writeWav(file(name), tinyWav()); }
+void SoundFolder::restore(const std::string& name) { testsupport::writeWav(file(name).string(), tinyWav()); }
 
 // ---- the game --------------------------------------------------------------------
 

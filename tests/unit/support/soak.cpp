@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/sound.h"
 #include "support/game_fixture.h"
+#include "support/platform_values.h"
 
 #include <algorithm>
 #include <exception>
@@ -117,9 +118,9 @@ private:
             return {};
         };
         allowedErrors_.insert(platform::kNoDeviceOpen);
-        allowedErrors_.insert(textOf("./SOUND/PROBE.WAV"));
+        allowedErrors_.insert(textOf(TEST_SOUND_DIR "PROBE.WAV"));
         g_->folder.corrupt("PROBE");
-        allowedErrors_.insert(textOf("./SOUND/PROBE.WAV"));
+        allowedErrors_.insert(textOf(TEST_SOUND_DIR "PROBE.WAV"));
         g_->folder.remove("PROBE");
         allowedErrors_.erase(std::string());
     }
@@ -421,9 +422,9 @@ private:
         for (const SoundEvent& e : g_->audio.events) {
             if (e.voice != 0 || e.kind != SoundEvent::Kind::Load)
                 continue;
-            if (e.source == "./SOUND/INIZIO.WAV" && f.In_Gioco && (f.Livello < 1 || f.Livello > 5))
+            if (e.source == TEST_SOUND_DIR "INIZIO.WAV" && f.In_Gioco && (f.Livello < 1 || f.Livello > 5))
                 fail("a start tune for level " + std::to_string(f.Livello));
-            if (e.source == "./SOUND/ERRORE.WAV")
+            if (e.source == TEST_SOUND_DIR "ERRORE.WAV")
                 ++r_.crashes;
         }
         g_->audio.events.clear();   // the soak never takes from the log
