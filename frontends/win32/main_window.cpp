@@ -1,0 +1,534 @@
+#include "win32/main_window.h"
+
+#include "face/windows.h"
+#include "win32/error_box.h"
+#include "win32/spec_window.h"
+#include "win32/timer_driver.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+using face::ElementId;
+using game::MouseButton;
+
+namespace {
+
+constexpr char kClassName[] = "DunaclivoMainWindow";
+constexpr UINT kActivated = WM_APP + 1;      // the first activation's work, after the activation
+constexpr UINT kTakeKeyboard = WM_APP + 2;   // after PLAY, once the splash has gone
+constexpr UINT kMenuBase = 100;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;   // icon and close button only
+constexpr DWORD kExStyle = 0;
+
+uint32_t bgra(face::Colour c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+// source over destination, both premultiplied
+uint32_t over(uint32_t src, uint32_t dst)
+{
+    const uint32_t a = src >> 24;
+    if (a == 255)
+        return src;
+    if (a == 0)
+        return dst;
+    const uint32_t inv = 255 - a;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = (src >> shift) & 0xFF;
+        const uint32_t d = (dst >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, s + (d * inv + 127) / 255) << shift;
+    }
+    return out;
+}
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+int windowDpi(HWND window)
+{
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    if (getDpi && window)
+        return static_cast<int>(getDpi(window));
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return dpi;
+}
+
+} // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& errors)
+    : instance_(instance), timers_(timers), errors_(errors)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &MainWindow::proc;
+    wc.hInstance = instance;
+    wc.hIcon = static_cast<HICON>(LoadImageA(instance, "IDI_ICON1", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                             GetSystemMetrics(SM_CYICON), 0));
+    wc.hIconSm = static_cast<HICON>(LoadImageA(instance, "IDI_ICON1", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    RegisterClassExA(&wc);
+
+    const face::WindowSpec& spec = face::mainWindow();
+    const std::string caption(spec.caption);
+    hwnd_ = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, spec.left, spec.top, spec.clientWidth,
+                            spec.clientHeight, nullptr, nullptr, instance, this);
+    updateScale(windowDpi(hwnd_));
+
+    // The popup menu and its shortcut keys, from the menu's description.
+    menu_ = CreatePopupMenu();
+    std::vector<ACCEL> keys;
+    const auto items = face::popupMenu();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const face::MenuItem& item = items[i];
+        const UINT id = kMenuBase + static_cast<UINT>(i);
+        if (item.separator) {
+            AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        std::string text(item.caption);
+        if (!item.shortcutText.empty())
+            text.append(1, '\t').append(item.shortcutText);
+        AppendMenuA(menu_, MF_STRING, id, text.c_str());
+        if (item.isDefault)
+            SetMenuDefaultItem(menu_, id, FALSE);
+        if (item.shortcutKey)
+            keys.push_back(ACCEL{FVIRTKEY, item.shortcutKey, static_cast<WORD>(id)});
+    }
+    if (!keys.empty())
+        accelerators_ = CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size()));
+}
+
+MainWindow::~MainWindow()
+{
+    if (hwnd_) {
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (menu_)
+        DestroyMenu(menu_);
+    if (accelerators_)
+        DestroyAcceleratorTable(accelerators_);
+    if (backDc_) {
+        SelectObject(backDc_, backOld_);
+        DeleteDC(backDc_);
+        DeleteObject(backBitmap_);
+    }
+}
+
+void MainWindow::updateScale(int dpi)
+{
+    // Whole scales only: 2 from 192 dpi up, otherwise the designed pixels.
+    scale_ = dpi >= 192 ? 2 : 1;
+    RECT outer{0, 0, face::kClientWidth * scale_, face::kClientHeight * scale_};
+    AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    createBackBuffer();
+}
+
+void MainWindow::createBackBuffer()
+{
+    if (backDc_) {
+        SelectObject(backDc_, backOld_);
+        DeleteDC(backDc_);
+        DeleteObject(backBitmap_);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = face::kClientWidth * scale_;
+    info.bmiHeader.biHeight = -face::kClientHeight * scale_;   // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    backBitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    backDc_ = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    backOld_ = SelectObject(backDc_, backBitmap_);
+    backPixels_ = static_cast<uint32_t*>(bits);
+    compose({0, 0, face::kClientWidth, face::kClientHeight});
+}
+
+void MainWindow::attach(game::TForm1& form)
+{
+    form_ = &form;
+    mouse_ = std::make_unique<controls::FaceMouse>(form);
+    form.Elements.setChangeListener([this](ElementId id) { elementChanged(id); });
+    compose({0, 0, face::kClientWidth, face::kClientHeight});
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MainWindow::elementChanged(ElementId id)
+{
+    const face::Rect& r = face::element(id).rect;
+    compose(r);
+    RECT device{r.left * scale_, r.top * scale_, (r.left + r.width) * scale_, (r.top + r.height) * scale_};
+    InvalidateRect(hwnd_, &device, FALSE);
+}
+
+// Draws the face's elements within `area` (face pixels) into the off-screen bitmap:
+// the case colour, then every visible element's picture in stacking order. A segment's
+// picture has only its black pixels opaque.
+void MainWindow::compose(const face::Rect& area)
+{
+    if (!backPixels_)
+        return;
+    const int s = scale_;
+    const int stride = face::kClientWidth * s;
+    const int x0 = std::max(0, area.left) * s, y0 = std::max(0, area.top) * s;
+    const int x1 = std::min(face::kClientWidth, area.left + area.width) * s;
+    const int y1 = std::min(face::kClientHeight, area.top + area.height) * s;
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const uint32_t red = bgra(face::kCaseRed);
+    for (int y = y0; y < y1; ++y)
+        std::fill(backPixels_ + static_cast<size_t>(y) * stride + x0, backPixels_ + static_cast<size_t>(y) * stride + x1,
+                  red);
+    if (!form_)
+        return;
+    for (const face::Element& el : face::catalogue()) {
+        if (!form_->Visible(el.id))
+            continue;
+        const auto picture = form_->Elements.pictureOf(el.id);
+        if (!picture)
+            continue;
+        const face::Rect& r = el.rect;
+        const int ex0 = std::max(x0, r.left * s), ey0 = std::max(y0, r.top * s);
+        const int ex1 = std::min(x1, (r.left + r.width) * s), ey1 = std::min(y1, (r.top + r.height) * s);
+        if (ex0 >= ex1 || ey0 >= ey1)
+            continue;
+        // At a scale of 2 the photographs drawn at twice the size, device pixel for
+        // device pixel; everything else by whole pixels, keeping its edges crisp.
+        const Bitmap& fine = s >= 2 ? pictures_.fine(*picture) : pictures_.of(*picture);
+        const bool twice = s >= 2 && !fine.empty();
+        const Bitmap& b = twice ? fine : pictures_.of(*picture);
+        if (b.empty())
+            continue;
+        const int unit = twice ? 1 : s;
+        for (int y = ey0; y < ey1; ++y) {
+            const int sy = (y - r.top * s) / unit;
+            if (sy >= b.height)
+                break;
+            uint32_t* row = backPixels_ + static_cast<size_t>(y) * stride;
+            const uint32_t* src = b.pixels.data() + static_cast<size_t>(sy) * b.width;
+            for (int x = ex0; x < ex1; ++x) {
+                const int sx = (x - r.left * s) / unit;
+                if (sx >= b.width)
+                    break;
+                row[x] = over(src[sx], row[x]);
+            }
+        }
+    }
+}
+
+void MainWindow::start()
+{
+    const face::WindowSpec& spec = face::mainWindow();
+    SetWindowPos(hwnd_, nullptr, spec.left, spec.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    SetActiveWindow(hwnd_);
+}
+
+void MainWindow::placeForPlay()
+{
+    RECT outer;
+    GetWindowRect(hwnd_, &outer);
+    const int left = face::playLeft(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left);
+    SetWindowPos(hwnd_, nullptr, left, outer.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Once the splash has gone this window takes the keyboard.
+    PostMessageA(hwnd_, kTakeKeyboard, 0, 0);
+}
+
+void MainWindow::shellOpen(const std::string& target)
+{
+    if (target.empty())
+        return;
+    // The result is ignored: a missing file or handler leaves the program as it was.
+    ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+bool MainWindow::translateShortcut(MSG* msg)
+{
+    // The keys work where the menu belongs: in the main window only.
+    return accelerators_ && msg->hwnd == hwnd_ && TranslateAcceleratorA(hwnd_, accelerators_, msg);
+}
+
+int MainWindow::Left() const
+{
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    return floorDiv(r.left, scale_);
+}
+
+int MainWindow::Top() const
+{
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    return floorDiv(r.top, scale_);
+}
+
+void MainWindow::setLeft(int left)
+{
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    SetWindowPos(hwnd_, nullptr, left * scale_, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::setTop(int top)
+{
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    SetWindowPos(hwnd_, nullptr, r.left, top * scale_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::showSplash()
+{
+    if (!splash_)
+        return;
+    splash_->show();
+    // An error raised during creation (a missing sound file) is already on screen:
+    // keep it above the splash so it can be read.
+    errors_.raiseAll();
+}
+
+game::ShiftState MainWindow::shiftState(bool dbl) const
+{
+    game::ShiftState s;
+    s.shift = GetKeyState(VK_SHIFT) < 0;
+    s.ctrl = GetKeyState(VK_CONTROL) < 0;
+    s.alt = GetKeyState(VK_MENU) < 0;
+    s.left = GetKeyState(VK_LBUTTON) < 0;
+    s.right = GetKeyState(VK_RBUTTON) < 0;
+    s.middle = GetKeyState(VK_MBUTTON) < 0;
+    s.dbl = dbl;
+    return s;
+}
+
+POINT MainWindow::facePoint(LPARAM lParam) const
+{
+    return {floorDiv(GET_X_LPARAM(lParam), scale_), floorDiv(GET_Y_LPARAM(lParam), scale_)};
+}
+
+// Where the current message's pointer is in the face, from its screen position and
+// where the window is now: a drag moves the window between the pointer's messages.
+POINT MainWindow::facePointFromMessage() const
+{
+    const DWORD pos = GetMessagePos();
+    POINT p{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+    ScreenToClient(hwnd_, &p);
+    return {floorDiv(p.x, scale_), floorDiv(p.y, scale_)};
+}
+
+void MainWindow::press(MouseButton button, LPARAM lParam, bool doubleClick)
+{
+    if (!form_)
+        return;
+    if (button == MouseButton::Left)
+        SetCapture(hwnd_);
+    const POINT at = facePoint(lParam);
+    mouse_->press(button, at.x, at.y, shiftState(doubleClick), doubleClick && button == MouseButton::Left);
+}
+
+void MainWindow::release(MouseButton button, LPARAM lParam)
+{
+    if (!form_)
+        return;
+    const POINT at = mouse_->holder() ? facePointFromMessage() : facePoint(lParam);
+    mouse_->release(button, at.x, at.y, shiftState());
+    if (!mouse_->holder() && GetCapture() == hwnd_)
+        ReleaseCapture();
+}
+
+void MainWindow::endLostHold()
+{
+    if (!mouse_ || !mouse_->holder())
+        return;
+    const POINT at = facePointFromMessage();
+    mouse_->endLostHold(at.x, at.y);
+}
+
+void MainWindow::openMenu(POINT screen)
+{
+    // The open menu takes the mouse: a left release during it never comes here.
+    endLostHold();
+    if (GetCapture() == hwnd_)
+        ReleaseCapture();
+    SetForegroundWindow(hwnd_);
+    const int chosen = static_cast<int>(TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                       screen.x, screen.y, 0, hwnd_, nullptr));
+    PostMessageA(hwnd_, WM_NULL, 0, 0);
+    if (chosen >= static_cast<int>(kMenuBase))
+        runMenuAction(chosen - static_cast<int>(kMenuBase));
+}
+
+void MainWindow::runMenuAction(int index)
+{
+    const auto items = face::popupMenu();
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return;
+    const face::MenuAction action = items[static_cast<size_t>(index)].action;
+    switch (action) {
+    case face::MenuAction::About:
+        if (about_)
+            about_->show();
+        break;
+    case face::MenuAction::Readme:
+    case face::MenuAction::Whatsnew: shellOpen(face::documentFor(action)); break;
+    case face::MenuAction::Exit: PostQuitMessage(0); break;
+    case face::MenuAction::None: break;
+    }
+}
+
+LRESULT CALLBACK MainWindow::proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->hwnd_ = window;
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    return self ? self->handle(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        const RECT& r = ps.rcPaint;
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, backDc_, r.left, r.top, SRCCOPY);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;   // the face covers the whole client area
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            PostMessageA(hwnd_, kActivated, 0, 0);
+        break;
+    case kActivated:
+        if (form_)
+            form_->entry([this] { form_->FormActivate(); });
+        return 0;
+    case kTakeKeyboard:
+        SetForegroundWindow(hwnd_);
+        SetActiveWindow(hwnd_);
+        SetFocus(hwnd_);
+        return 0;
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        updateScale(HIWORD(wParam));
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && form_) {
+            POINT p;
+            GetCursorPos(&p);
+            ScreenToClient(hwnd_, &p);
+            const auto hit = form_->Elements.hitTest(floorDiv(p.x, scale_), floorDiv(p.y, scale_));
+            const face::Cursor kind = hit ? face::element(*hit).cursor : face::Cursor::Default;
+            LPCSTR cursor = IDC_ARROW;
+            if (kind == face::Cursor::Hand)
+                cursor = IDC_HAND;
+            else if (kind == face::Cursor::Help)
+                cursor = IDC_HELP;
+            SetCursor(LoadCursorA(nullptr, cursor));
+            return TRUE;
+        }
+        break;
+    case WM_LBUTTONDOWN: press(MouseButton::Left, lParam, false); return 0;
+    case WM_LBUTTONDBLCLK: press(MouseButton::Left, lParam, true); return 0;
+    case WM_RBUTTONDOWN: press(MouseButton::Right, lParam, false); return 0;
+    case WM_RBUTTONDBLCLK: press(MouseButton::Right, lParam, true); return 0;
+    case WM_MBUTTONDOWN: press(MouseButton::Middle, lParam, false); return 0;
+    case WM_MBUTTONDBLCLK: press(MouseButton::Middle, lParam, true); return 0;
+    case WM_LBUTTONUP: release(MouseButton::Left, lParam); return 0;
+    case WM_MBUTTONUP: release(MouseButton::Middle, lParam); return 0;
+    case WM_RBUTTONUP: {
+        release(MouseButton::Right, lParam);
+        const DWORD pos = GetMessagePos();
+        openMenu({GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // The keyboard's request (Menu key, Shift+F10); right clicks open it at their release.
+        if (lParam == -1) {
+            RECT r;
+            GetWindowRect(hwnd_, &r);
+            POINT centre{0, 0};
+            ClientToScreen(hwnd_, &centre);
+            centre.x += face::kClientWidth * scale_ / 2;
+            centre.y += face::kClientHeight * scale_ / 2;
+            openMenu(centre);
+        }
+        return 0;
+    case WM_MOUSEMOVE: {
+        if (!form_)
+            return 0;
+        // A hold without the left button down lost its release somewhere.
+        if (mouse_->holder() && !(wParam & MK_LBUTTON))
+            endLostHold();
+        const POINT at = mouse_->holder() ? facePointFromMessage() : facePoint(lParam);
+        mouse_->move(at.x, at.y, shiftState());
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd_)
+            endLostHold();
+        return 0;
+    case WM_KEYDOWN:
+        // Windows repeats a held key's WM_KEYDOWN itself and sends one WM_KEYUP.
+        if (form_) {
+            const auto key = static_cast<uint16_t>(wParam);
+            const auto shift = shiftState();
+            form_->entry([&] { form_->FormKeyDown(key, shift); });
+        }
+        return 0;
+    case WM_KEYUP:
+        if (form_) {
+            const auto key = static_cast<uint16_t>(wParam);
+            const auto shift = shiftState();
+            form_->entry([&] { form_->FormKeyUp(key, shift); });
+        }
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) >= kMenuBase)
+            runMenuAction(LOWORD(wParam) - static_cast<int>(kMenuBase));
+        return 0;
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE: timers_.setModal(hwnd_, true); break;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE: timers_.setModal(hwnd_, false); break;
+    case WM_TIMER:
+        if (wParam == TimerDriver::kModalTimerId) {
+            timers_.wake();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        // Closing the main window ends the program at once, whatever else is on screen.
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+} // namespace win32

@@ -1,0 +1,90 @@
+#pragma once
+// The main window: the face painted with GDI from one off-screen bitmap in which only
+// the changed elements' rectangles are composed again; the mouse delivered to the
+// face's elements through controls::FaceMouse (dragging the window by its face), the
+// keys as Windows sends them, the popup menu on the right button's release and its
+// shortcut keys. It is the game's WindowHost.
+
+#include "controls/face_mouse.h"
+#include "game/form1.h"
+#include "win32/pictures.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+namespace win32 {
+
+class SpecWindow;
+class TimerDriver;
+class ErrorBoxes;
+
+class MainWindow final : public game::WindowHost {
+public:
+    MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& errors);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    void attach(game::TForm1& form);
+    void setSplash(SpecWindow* splash) { splash_ = splash; }
+    void setAbout(SpecWindow* about) { about_ = about; }
+    // Opens a document or a link (ShellExecute "open"); a failure leaves things as they are.
+    static void shellOpen(const std::string& target);
+
+    // Shows the window at its start position and activates it (its first activation
+    // brings up the splash).
+    void start();
+    // PLAY: the window centred horizontally, then given the keyboard.
+    void placeForPlay();
+    // Keyboard messages for the popup menu's shortcut keys: true when one was taken.
+    bool translateShortcut(MSG* msg);
+    // Whole display scale the face is drawn at (1 or 2).
+    int scale() const { return scale_; }
+
+    // WindowHost
+    int Left() const override;
+    int Top() const override;
+    void setLeft(int left) override;
+    void setTop(int top) override;
+    void showSplash() override;
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createBackBuffer();
+    void compose(const face::Rect& area);
+    void elementChanged(face::ElementId id);
+    POINT facePointFromMessage() const;
+    POINT facePoint(LPARAM lParam) const;
+    void press(game::MouseButton button, LPARAM lParam, bool doubleClick);
+    void release(game::MouseButton button, LPARAM lParam);
+    void endLostHold();
+    void openMenu(POINT screen);
+    void runMenuAction(int index);
+    game::ShiftState shiftState(bool dbl = false) const;
+    void updateScale(int dpi);
+
+    HINSTANCE instance_;
+    TimerDriver& timers_;
+    ErrorBoxes& errors_;
+    HWND hwnd_ = nullptr;
+    HMENU menu_ = nullptr;
+    HACCEL accelerators_ = nullptr;
+    game::TForm1* form_ = nullptr;
+    std::unique_ptr<controls::FaceMouse> mouse_;
+    SpecWindow* splash_ = nullptr;
+    SpecWindow* about_ = nullptr;
+    FacePictures pictures_;
+    int scale_ = 1;
+
+    HDC backDc_ = nullptr;
+    HBITMAP backBitmap_ = nullptr;
+    HGDIOBJ backOld_ = nullptr;
+    uint32_t* backPixels_ = nullptr;   // BGRA, top-down, width kClientWidth * scale_
+};
+
+} // namespace win32

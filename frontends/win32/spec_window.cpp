@@ -1,0 +1,304 @@
+#include "win32/spec_window.h"
+
+#include <algorithm>
+
+namespace win32 {
+
+namespace {
+
+constexpr char kClassName[] = "DunaclivoSpecWindow";
+constexpr int kButtonId = 1;
+
+COLORREF colourOf(face::Colour c) { return RGB(c.r, c.g, c.b); }
+
+DWORD styleFor(face::TitleButtons buttons)
+{
+    switch (buttons) {
+    case face::TitleButtons::CaptionOnly: return WS_POPUP | WS_CAPTION;
+    case face::TitleButtons::Close: return WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    case face::TitleButtons::IconAndClose: return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    }
+    return WS_POPUP | WS_CAPTION;
+}
+
+int CALLBACK noteFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// The first family of the list that the system has, else the first one (the font
+// mapper then picks its nearest).
+std::string installedFamily(const face::Font& font)
+{
+    HDC dc = GetDC(nullptr);
+    std::string chosen = font.families.empty() ? std::string() : std::string(font.families.front());
+    for (std::string_view family : font.families) {
+        LOGFONTA query{};
+        query.lfCharSet = DEFAULT_CHARSET;
+        const std::string name(family);
+        lstrcpynA(query.lfFaceName, name.c_str(), LF_FACESIZE);
+        bool found = false;
+        EnumFontFamiliesExA(dc, &query, &noteFound, reinterpret_cast<LPARAM>(&found), 0);
+        if (found) {
+            chosen = name;
+            break;
+        }
+    }
+    ReleaseDC(nullptr, dc);
+    return chosen;
+}
+
+} // namespace
+
+SpecWindow::SpecWindow(HINSTANCE instance, const face::WindowSpec& spec, HWND owner) : spec_(spec)
+{
+    static const bool registered = [instance] {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &SpecWindow::proc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        return RegisterClassExA(&wc) != 0;
+    }();
+    (void)registered;
+
+    pictures_.resize(spec.elements.size());
+    for (size_t i = 0; i < spec.elements.size(); ++i)
+        if (!spec.elements[i].picture.empty())
+            pictures_[i] = loadPicture(std::string(spec.elements[i].picture));
+
+    const DWORD style = styleFor(spec.titleButtons);
+    const DWORD exStyle = spec.titleButtons == face::TitleButtons::IconAndClose ? 0 : WS_EX_DLGMODALFRAME;
+    RECT outer{0, 0, spec.clientWidth, spec.clientHeight};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    const std::string caption(spec.caption);
+    hwnd_ = CreateWindowExA(exStyle, kClassName, caption.c_str(), style, 0, 0, outer.right - outer.left,
+                            outer.bottom - outer.top, owner, nullptr, instance, this);
+
+    for (const face::WindowElement& e : spec.elements) {
+        if (e.kind != face::Widget::Button)
+            continue;
+        const std::string text(e.text);
+        button_ = CreateWindowExA(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, e.rect.left,
+                                  e.rect.top, e.rect.width, e.rect.height, hwnd_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), instance, nullptr);
+        SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(e.font)), FALSE);
+    }
+}
+
+SpecWindow::~SpecWindow()
+{
+    if (hwnd_) {
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    for (const FontSlot& slot : fonts_)
+        DeleteObject(slot.handle);
+}
+
+HFONT SpecWindow::fontFor(const face::Font& font)
+{
+    for (const FontSlot& slot : fonts_)
+        if (slot.font->families.data() == font.families.data() && slot.font->pixelSize == font.pixelSize
+            && slot.font->bold == font.bold && slot.font->underline == font.underline)
+            return slot.handle;
+    LOGFONTA lf{};
+    lf.lfHeight = -font.pixelSize;   // the character height in pixels, at any dpi
+    lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfUnderline = font.underline;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    const std::string family = installedFamily(font);
+    lstrcpynA(lf.lfFaceName, family.c_str(), LF_FACESIZE);
+    HFONT made = CreateFontIndirectA(&lf);
+    fonts_.push_back({&font, made});
+    return made;
+}
+
+void SpecWindow::show()
+{
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        RECT outer;
+        GetWindowRect(hwnd_, &outer);
+        const int width = outer.right - outer.left;
+        const int height = outer.bottom - outer.top;
+        face::Point at{spec_.left, spec_.top};
+        if (spec_.placement == face::Placement::CentredOnDisplay)
+            at = face::centredPosition(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+        else if (spec_.placement == face::Placement::DisplayTopLeft)
+            at = {0, 0};
+        SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    SetActiveWindow(hwnd_);
+    SetFocus(hwnd_);
+}
+
+const face::WindowElement* SpecWindow::elementAt(int x, int y) const
+{
+    for (auto it = spec_.elements.rbegin(); it != spec_.elements.rend(); ++it)
+        if (it->rect.contains(x, y) && it->kind != face::Widget::Bevel)
+            return &*it;
+    return nullptr;
+}
+
+void SpecWindow::paint(HDC dc)
+{
+    RECT client{0, 0, spec_.clientWidth, spec_.clientHeight};
+    HBRUSH background = CreateSolidBrush(colourOf(spec_.background));
+    FillRect(dc, &client, background);
+    DeleteObject(background);
+    SetBkMode(dc, TRANSPARENT);
+    for (size_t i = 0; i < spec_.elements.size(); ++i) {
+        const face::WindowElement& e = spec_.elements[i];
+        RECT r{e.rect.left, e.rect.top, e.rect.left + e.rect.width, e.rect.top + e.rect.height};
+        switch (e.kind) {
+        case face::Widget::Picture: {
+            const Bitmap& b = pictures_[i];
+            if (b.empty())
+                break;
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(info.bmiHeader);
+            info.bmiHeader.biWidth = b.width;
+            info.bmiHeader.biHeight = -b.height;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(dc, r.left, r.top, std::min(b.width, e.rect.width), std::min(b.height, e.rect.height), 0,
+                              0, 0, static_cast<UINT>(b.height), b.pixels.data(), &info, DIB_RGB_COLORS);
+            break;
+        }
+        case face::Widget::Label:
+        case face::Widget::Link: {
+            HGDIOBJ old = SelectObject(dc, fontFor(e.font));
+            SetTextColor(dc, e.systemLightText ? GetSysColor(COLOR_3DLIGHT) : colourOf(e.colour));
+            UINT align = DT_LEFT;
+            if (e.align == face::Align::Centre)
+                align = DT_CENTER;
+            else if (e.align == face::Align::Right)
+                align = DT_RIGHT;
+            const std::string text(e.text);
+            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+            SelectObject(dc, old);
+            break;
+        }
+        case face::Widget::Bevel: {
+            // Light up the left edge and along the top, dark down the right and along the bottom.
+            const int right = r.right - 1, bottom = r.bottom - 1;
+            HBRUSH light = GetSysColorBrush(COLOR_3DHILIGHT);
+            HBRUSH dark = GetSysColorBrush(COLOR_3DSHADOW);
+            RECT part{r.left, r.top, r.left + 1, bottom + 1};
+            FillRect(dc, &part, light);
+            part = {r.left, r.top, right, r.top + 1};
+            FillRect(dc, &part, light);
+            part = {right, r.top, right + 1, bottom + 1};
+            FillRect(dc, &part, dark);
+            part = {r.left + 1, bottom, right + 1, bottom + 1};
+            FillRect(dc, &part, dark);
+            break;
+        }
+        case face::Widget::Button: break;   // a child window
+        }
+    }
+}
+
+void SpecWindow::drawButton(const DRAWITEMSTRUCT& item)
+{
+    const face::WindowElement* e = nullptr;
+    for (const face::WindowElement& el : spec_.elements)
+        if (el.kind == face::Widget::Button)
+            e = &el;
+    if (!e)
+        return;
+    RECT r = item.rcItem;
+    UINT state = DFCS_BUTTONPUSH;
+    if (item.itemState & ODS_SELECTED)
+        state |= DFCS_PUSHED;
+    DrawFrameControl(item.hDC, &r, DFC_BUTTON, state);
+    HGDIOBJ old = SelectObject(item.hDC, fontFor(e->font));
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, e->systemLightText ? GetSysColor(COLOR_3DLIGHT) : colourOf(e->colour));
+    if (item.itemState & ODS_SELECTED)
+        OffsetRect(&r, 1, 1);
+    const std::string text(e->text);
+    DrawTextA(item.hDC, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(item.hDC, old);
+}
+
+LRESULT CALLBACK SpecWindow::proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<SpecWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->hwnd_ = window;
+    }
+    auto* self = reinterpret_cast<SpecWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    return self ? self->handle(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT SpecWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        paint(dc);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_DRAWITEM:
+        drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED && onButton)
+            onButton();
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            POINT p;
+            GetCursorPos(&p);
+            ScreenToClient(reinterpret_cast<HWND>(wParam), &p);
+            if (reinterpret_cast<HWND>(wParam) == button_) {
+                SetCursor(LoadCursor(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            const face::WindowElement* e = elementAt(p.x, p.y);
+            SetCursor(LoadCursor(nullptr, e && e->cursor == face::Cursor::Hand ? IDC_HAND : IDC_ARROW));
+            return TRUE;
+        }
+        break;
+    case WM_LBUTTONDOWN: {
+        const face::WindowElement* e = elementAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        pressedLink_ = e && e->kind == face::Widget::Link ? e : nullptr;
+        if (pressedLink_)
+            SetCapture(hwnd_);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        const face::WindowElement* pressed = pressedLink_;
+        pressedLink_ = nullptr;
+        if (GetCapture() == hwnd_)
+            ReleaseCapture();
+        const face::WindowElement* e = elementAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        if (pressed && e == pressed && onLink)
+            onLink(std::string(pressed->target));
+        return 0;
+    }
+    case WM_CLOSE:
+        if (onClose)
+            onClose();
+        ShowWindow(hwnd_, SW_HIDE);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+} // namespace win32
