@@ -1,0 +1,397 @@
+// The page as a player meets it: served from 127.0.0.1, in Debian's headless Chromium,
+// driven by puppeteer-core with real mouse, keyboard and touch events. What shows is
+// read from screenshots: the pixels under an element's rectangle (from the face
+// catalogue) against its picture's black pixels.
+//   node page_test.mjs --site build-web --chromium /usr/bin/chromium [--only NAME]
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { decodePng, parsePbm } from './png.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../..');
+const args = process.argv.slice(2);
+const opt = { site: path.join(repo, 'build-web'), chromium: '/usr/bin/chromium', only: null };
+for (let i = 0; i < args.length; i++) {
+  if (args[i] === '--site') opt.site = args[++i];
+  else if (args[i] === '--chromium') opt.chromium = args[++i];
+  else if (args[i] === '--only') opt.only = args[++i];
+}
+
+const TIMEOUT = 30000;
+
+// ---- the server and the browser ------------------------------------------------------
+
+const servers = [];
+async function serve(extra = []) {
+  const child = spawn(process.execPath, [path.join(repo, 'frontends/web/serve.mjs'), '--root', opt.site, ...extra],
+                      { stdio: ['ignore', 'pipe', 'inherit'] });
+  servers.push(child);
+  return new Promise((resolve, reject) => {
+    child.stdout.once('data', (d) => resolve(String(d).trim()));
+    child.once('exit', (code) => reject(new Error(`server exited with ${code}`)));
+  });
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dunaclivo-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: opt.chromium,
+  headless: true,
+  userDataDir: profile,
+  args: ['--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+
+async function cleanUp() {
+  await browser.close().catch(() => {});
+  for (const s of servers) s.kill();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// ---- page helpers ----------------------------------------------------------------
+
+async function open(url, { viewport = { width: 1024, height: 800 }, touch = false } = {}) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  await page.setViewport({ ...viewport, hasTouch: touch, isMobile: touch });
+  await page.goto(url);
+  await page.waitForFunction(() => window.dunaclivo.ready || window.dunaclivo.failed, { timeout: TIMEOUT });
+  const failed = await page.evaluate(() => window.dunaclivo.failed);
+  if (failed) throw new Error(`page failed to start: ${failed}`);
+  page.problems = problems;
+  return page;
+}
+
+const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: TIMEOUT, polling: 10 }, arg);
+const state = (page) => page.evaluate(() => window.dunaclivo.state());
+
+async function rectOf(page, name) {
+  return page.evaluate((n) => window.dunaclivo.elementRect(n), name);
+}
+
+async function clickElement(page, name, button = 'left') {
+  const r = await rectOf(page, name);
+  await page.mouse.click(r.x + r.width / 2, r.y + r.height / 2, { button });
+}
+
+// Every repaint asked for has reached the screen.
+async function painted(page) {
+  await until(page, () => window.dunaclivo.dirty === 0);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+const pbmCache = new Map();
+function pbm(name) {
+  if (!pbmCache.has(name)) {
+    pbmCache.set(name, parsePbm(fs.readFileSync(path.join(repo, 'assets/pictures', name + '.pbm'), 'latin1')));
+  }
+  return pbmCache.get(name);
+}
+
+// How much of a picture's black shows black on screen at an element's rectangle: 1 when
+// the picture is drawn there, far less when it is not.
+async function blackShare(page, elementName, pictureName = elementName) {
+  await painted(page);
+  const r = await rectOf(page, elementName);
+  const shot = decodePng(await page.screenshot({ clip: r, type: 'png' }));
+  const pic = pbm(pictureName);
+  let black = 0, dark = 0;
+  for (let y = 0; y < Math.min(pic.height, shot.height); y++) {
+    for (let x = 0; x < Math.min(pic.width, shot.width); x++) {
+      if (!pic.black(x, y)) continue;
+      black++;
+      const [r0, g0, b0] = shot.pixel(x, y);
+      if (r0 + g0 + b0 < 120) dark++;
+    }
+  }
+  return black ? dark / black : 0;
+}
+
+async function expectShown(page, element, picture, shown) {
+  const share = await blackShare(page, element, picture);
+  const label = picture && picture !== element ? `${picture} at ${element}` : element;
+  if (shown && share < 0.98) throw new Error(`${label} should show: ${(share * 100).toFixed(0)}% of its black is black`);
+  if (!shown && share > 0.8) throw new Error(`${label} should not show: ${(share * 100).toFixed(0)}% of its black is black`);
+}
+
+function expect(cond, what) {
+  if (!cond) throw new Error(what);
+}
+
+async function switchOn(page) {
+  await clickElement(page, 'Im_OnOff');
+  await until(page, () => window.dunaclivo.state().Acceso === 1);
+}
+
+async function play(page) {
+  await page.click('#splash button');
+  await until(page, () => document.activeElement === document.getElementById('face'));
+}
+
+// ---- the cases -------------------------------------------------------------------
+
+const url = await serve();
+const cases = [];
+const test = (name, fn) => cases.push({ name, fn });
+
+test('the splash comes up alone, centred, the case off the page', async () => {
+  const page = await open(url);
+  const splash = await page.$eval('#splash', (b) => {
+    const r = b.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height, hidden: b.hidden };
+  });
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().right);
+  expect(!splash.hidden, 'the splash is hidden');
+  expect(Math.abs(splash.x + splash.w / 2 - 512) <= 1 && Math.abs(splash.y + splash.h / 2 - 400) <= 1,
+         `the splash is not centred: ${JSON.stringify(splash)}`);
+  expect(face <= 0, `the case shows at x < ${face}`);
+  expect(await page.evaluate(() => window.dunaclivo.keyboardOwner()) === 'splash', 'the splash does not have the keyboard');
+  const texts = await page.$$eval('#splash .client > *', (els) => els.map((e) => e.textContent).filter(Boolean));
+  expect(texts.includes('- PLAY -') && texts.some((t) => t.startsWith('Version ')), `splash texts: ${texts}`);
+  // F1 on the splash opens nothing.
+  await page.keyboard.press('F1');
+  expect(!(await page.$('#about')), 'F1 on the splash opened the about window');
+  await page.close();
+});
+
+test('PLAY shows the case centred at the top and gives it the keyboard', async () => {
+  const page = await open(url);
+  await play(page);
+  const r = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  expect(await page.$eval('#splash', (b) => b.hidden), 'the splash stays after PLAY');
+  expect(r.y === 0 && Math.abs(r.x - Math.trunc((1024 - 465) / 2)) <= 1, `the case is at ${r.x}, ${r.y}`);
+  // The switched-off LCD: no idle segments.
+  await expectShown(page, 'Im_GameOver', 'Im_GameOver', false);
+  await page.close();
+});
+
+test('ON/OFF switches the hand-held on and off', async () => {
+  const page = await open(url);
+  await play(page);
+  await switchOn(page);
+  for (const e of ['Im_GameOver', 'Im_Cruscotto', 'Im_Num00']) await expectShown(page, e, e, true);
+  await clickElement(page, 'Im_OnOff');
+  await until(page, () => window.dunaclivo.state().Acceso === 0);
+  for (const e of ['Im_GameOver', 'Im_Cruscotto', 'Im_Num00']) await expectShown(page, e, e, false);
+  await page.close();
+});
+
+test('CTRL starts a game: the level display and the start lights, then riding', async () => {
+  const page = await open(url);
+  await play(page);
+  await switchOn(page);
+  await page.keyboard.press('Control');
+  await until(page, () => window.dunaclivo.state().In_Gioco === 1);
+  await expectShown(page, 'Im_Moto2', 'Im_Moto2', true);
+  await until(page, () => window.dunaclivo.visible('Im_Semaforo1'));
+  for (const e of ['Im_Semaforo1', 'Im_Semaforo2', 'Im_Semaforo3']) await expectShown(page, e, e, true);
+  await expectShown(page, 'Im_NumPos2', 'Im_NumL', true);
+  await expectShown(page, 'Im_NumPos3', 'Im_NumM', true);
+  await expectShown(page, 'Im_NumPos4', 'Im_Num1', true);
+  await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
+  await expectShown(page, 'Im_Semaforo1', 'Im_Semaforo1', false);
+  await expectShown(page, 'Im_Speed1', 'Im_Speed1', true);
+  await page.close();
+});
+
+async function riding(page) {
+  await play(page);
+  await switchOn(page);
+  await page.keyboard.press('Control');
+  await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
+}
+
+test('a held arrow moves the bike one lane', async () => {
+  const page = await open(url);
+  await riding(page);
+  // Held: one press, then the browser's repeats (keydown with repeat set), one release.
+  await page.keyboard.down('ArrowLeft');
+  for (let i = 0; i < 5; i++) await page.keyboard.down('ArrowLeft');
+  const held = await state(page);
+  await page.keyboard.up('ArrowLeft');
+  expect(held.Corsia === 1, `lane ${held.Corsia} after a held LEFT from lane 2`);
+  await expectShown(page, 'Im_Moto1', 'Im_Moto1', true);
+  await expectShown(page, 'Im_Moto2', 'Im_Moto2', false);
+  await page.keyboard.down('ArrowRight');
+  for (let i = 0; i < 5; i++) await page.keyboard.down('ArrowRight');
+  await page.keyboard.up('ArrowRight');
+  expect((await state(page)).Corsia === 2, 'a held RIGHT from lane 1 did not stop in lane 2');
+  await page.close();
+});
+
+test('a held CTRL collects the wrench beside the bike', async () => {
+  const page = await open(url);
+  await riding(page);
+  // CTRL goes down once and stays down: the page repeats its press meanwhile. A wrench
+  // comes only to a bike that has lost a life, 10 to 45 s into its ride: the test lets
+  // the first opponent hit, then steers clear of the front row, takes the fuel pumps on
+  // its way and, when a wrench shows, moves to its side; the next repeat collects it.
+  await page.keyboard.down('Control');
+  const look = () => page.evaluate(() => {
+    const d = window.dunaclivo, s = d.state();
+    return { riding: s.Timer_Pista === 1, lane: s.Corsia, lives: s.Vite,
+             front: [0, d.visible('Im_Avv11'), d.visible('Im_Avv12'), d.visible('Im_Avv13')],
+             wrench: d.visible('Im_Chiave1') ? 1 : d.visible('Im_Chiave2') ? 3 : 0,
+             pump: d.visible('Im_Pompa1') ? 1 : d.visible('Im_Pompa2') ? 3 : 0 };
+  });
+  const deadline = Date.now() + 200000;
+  let seen = null, collected = false;
+  while (!collected && Date.now() < deadline) {
+    const v = await look();
+    if (v.wrench && !seen) seen = v;
+    if (seen && !v.wrench) {
+      collected = v.lives === seen.lives + 1 && v.lane === seen.wrench;
+      seen = null;
+      continue;
+    }
+    if (!v.riding || v.lives === 4) continue;
+    const goal = v.wrench || v.pump;
+    let want = goal && !v.front[goal] ? goal : v.lane;
+    if (v.front[want]) want = [1, 2, 3].find((l) => !v.front[l]) || want;
+    if (want !== v.lane) {
+      const key = want < v.lane ? 'ArrowLeft' : 'ArrowRight';
+      await page.keyboard.down(key);
+      await page.keyboard.up(key);
+    }
+  }
+  await page.keyboard.up('Control');
+  expect(collected, 'no wrench was collected while CTRL was held');
+  await page.close();
+});
+
+test('a right click opens the menu at the pointer; F1 opens the about window once', async () => {
+  const page = await open(url);
+  await play(page);
+  const r = await rectOf(page, 'Im_Sound');
+  const at = { x: Math.round(r.x + 3), y: Math.round(r.y + 3) };
+  await page.mouse.click(at.x, at.y, { button: 'right' });
+  const menu = await page.$eval('#menu', (m) => ({ ...m.getBoundingClientRect().toJSON(), text: m.innerText }));
+  expect(Math.abs(menu.x - at.x) <= 1 && Math.abs(menu.y - at.y) <= 1, `the menu is at ${menu.x}, ${menu.y}, not ${at.x}, ${at.y}`);
+  expect(/About\.\.\.\s+F1/.test(menu.text) && /Exit/.test(menu.text), `menu reads ${menu.text}`);
+  // The case button took the release: its picture is back.
+  expect(await page.evaluate(() => window.dunaclivo.visible('Im_Sound')), 'SOUND kept its pressed look');
+  await page.keyboard.press('Escape');
+  expect(!(await page.$('#menu')), 'Escape left the menu open');
+  await page.click('#face');
+  await page.keyboard.press('F1');
+  await until(page, () => { const a = document.getElementById('about'); return a && !a.hidden; });
+  const about = await page.$eval('#about', (b) => ({ ...b.getBoundingClientRect().toJSON(), text: b.innerText }));
+  expect(about.x === 0 && about.y === 0, `the about window is at ${about.x}, ${about.y}`);
+  expect(about.text.includes('This is my profile...'), 'the about window lacks its texts');
+  expect(await page.evaluate(() => window.dunaclivo.keyboardOwner()) === 'about', 'the about window lacks the keyboard');
+  await page.keyboard.press('F1');
+  expect((await page.$$('#about')).length === 1, 'a second about window');
+  // Shift+F1 in the game is no shortcut.
+  await page.click('#about .close');
+  await page.click('#face');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('F1');
+  await page.keyboard.up('Shift');
+  expect(await page.$eval('#about', (b) => b.hidden), 'Shift+F1 showed the about window');
+  await page.close();
+});
+
+test('the documents open in a new tab', async () => {
+  const page = await open(url);
+  await play(page);
+  await page.click('#face');
+  const opened = new Promise((resolve) => browser.once('targetcreated', resolve));
+  await page.keyboard.press('F2');
+  const target = await opened;
+  expect(/\/readme\.txt$/.test(target.url()), `F2 opened ${target.url()}`);
+  const tab = await target.page();
+  if (tab) await tab.close();
+  await page.close();
+});
+
+test('the game sounds through the page', async () => {
+  const page = await open(url);
+  await play(page);
+  await switchOn(page);
+  await page.keyboard.press('Control');   // the start tune
+  await page.waitForFunction(() => window.dunaclivo.audioState() === 'running' && window.dunaclivo.level() > 0.05,
+                             { timeout: TIMEOUT, polling: 10 });
+  // SOUND off: the next effects are silent.
+  await clickElement(page, 'Im_Sound');
+  await until(page, () => window.dunaclivo.state().Suono === 0);
+  await page.waitForFunction(() => window.dunaclivo.level() === 0, { timeout: TIMEOUT, polling: 10 });
+  await page.close();
+});
+
+test('a missing sound gives its error text once per text and the game goes on', async () => {
+  const missingUrl = await serve(['--missing', 'SOUND/SEMAFORO.WAV']);
+  const page = await open(missingUrl);
+  await play(page);
+  await switchOn(page);
+  await page.keyboard.press('Control');
+  await until(page, () => window.dunaclivo.errors.length >= 1);
+  const text = await page.evaluate(() => window.dunaclivo.errors[0]);
+  expect(text === 'System error : No such file or directory.', `error text: ${text}`);
+  const box = await page.$eval('.errorbox', (b) => b.innerText);
+  expect(box.includes('Dunaclivo') && box.includes(text), `error box reads ${box}`);
+  expect((await page.evaluate(() => window.dunaclivo.keyboardOwner())).includes('errorbox'), 'the new box lacks the keyboard');
+  // The level display came before the failing sound; the step repeats one interval on.
+  await expectShown(page, 'Im_NumPos2', 'Im_NumL', true);
+  // The player clicks back into the game, away from the box.
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.click(face.x + 10, face.y + 10);
+  await until(page, () => window.dunaclivo.errors.length >= 2);
+  expect((await page.$$('.errorbox')).length === 1, 'a second box for the same text');
+  expect(await page.evaluate(() => window.dunaclivo.keyboardOwner()) === 'game', 'the repeat took the keyboard');
+  // The game still answers: ON/OFF switches it off, and the effect channel, whose last
+  // open failed, reports its own text in a second box.
+  await clickElement(page, 'Im_OnOff');
+  await until(page, () => window.dunaclivo.state().Acceso === 0);
+  const texts = await page.$$eval('.errorbox .message', (ms) => ms.map((m) => m.textContent));
+  expect(JSON.stringify(texts) === JSON.stringify([text, 'No MCI device open.']), `boxes: ${texts}`);
+  for (let i = 0; i < 2; i++) await page.click('.errorbox .client button');
+  expect((await page.$$('.errorbox')).length === 0, 'OK left a box open');
+  await page.close();
+});
+
+test('on a phone in portrait the case fits, and touches play it', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.tap('#splash button');
+  await until(page, () => !document.getElementById('main').hidden && document.getElementById('splash').hidden);
+  const fit = await page.evaluate(() => {
+    const c = document.getElementById('face');
+    const r = c.getBoundingClientRect();
+    return { r: r.toJSON(), backing: c.width, css: r.width, dpr: devicePixelRatio, scale: window.dunaclivo.scale };
+  });
+  expect(fit.r.x >= 0 && fit.r.right <= 390 && fit.r.bottom <= 844, `the case does not fit: ${JSON.stringify(fit.r)}`);
+  expect(Number.isInteger(fit.scale) && fit.backing === 465 * fit.scale && Math.abs(fit.css * fit.dpr - fit.backing) < 0.01,
+         `not a whole-number scale: ${JSON.stringify(fit)}`);
+  const centre = async (name) => {
+    const r = await rectOf(page, name);
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  };
+  await page.touchscreen.tap(...(await centre('Im_OnOff')));
+  await until(page, () => window.dunaclivo.state().Acceso === 1);
+  await page.touchscreen.tap(...(await centre('Im_Start')));
+  await until(page, () => window.dunaclivo.state().In_Gioco === 1);
+  await page.close();
+});
+
+// ---- run ---------------------------------------------------------------------------
+
+let passed = 0, failed = 0;
+for (const c of cases) {
+  if (opt.only && !c.name.includes(opt.only)) continue;
+  const t0 = Date.now();
+  try {
+    await c.fn();
+    passed++;
+    console.log(`ok   ${c.name} (${Date.now() - t0} ms)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL ${c.name}: ${e.message}`);
+  }
+}
+await cleanUp();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
