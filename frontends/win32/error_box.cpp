@@ -15,10 +15,10 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 
+constexpr int kTextId = 0xFFFF;   // the id a message box gives its text
+
 struct BoxData {
     ErrorBoxes* owner;
-    std::string text;
-    RECT textRect;
 };
 
 } // namespace
@@ -89,8 +89,7 @@ HWND ErrorBoxes::create(const std::string& text)
     const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
 
-    auto* data = new BoxData{this, text, RECT{textLeft, kMargin + (textHeight - measure.bottom) / 2,
-                                              textLeft + measure.right, kMargin + textHeight}};
+    auto* data = new BoxData{this};
     const std::string title(face::kApplicationTitle);
     HWND box = CreateWindowExA(exStyle, kClassName, title.c_str(), style, x, y, width, height, nullptr, nullptr,
                                instance_, data);
@@ -98,6 +97,12 @@ HWND ErrorBoxes::create(const std::string& text)
         delete data;
         return nullptr;
     }
+    // The text in a static control, as a message box has it (screen readers and the
+    // tests read it from there).
+    HWND label = CreateWindowExA(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, textLeft,
+                                 kMargin + (textHeight - measure.bottom) / 2, measure.right, measure.bottom, box,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance_, nullptr);
+    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
                               (clientWidth - kButtonWidth) / 2, clientHeight - kMargin - kButtonHeight, kButtonWidth,
                               kButtonHeight, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkId)), instance_,
@@ -142,15 +147,7 @@ LRESULT CALLBACK ErrorBoxes::proc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        if (data) {
-            DrawIconEx(dc, kMargin, kMargin, LoadIcon(nullptr, IDI_ERROR), kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-            HGDIOBJ old = SelectObject(dc, data->owner->font_ ? data->owner->font_ : GetStockObject(DEFAULT_GUI_FONT));
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            RECT r = data->textRect;
-            DrawTextA(dc, data->text.c_str(), static_cast<int>(data->text.size()), &r, DT_WORDBREAK | DT_NOPREFIX);
-            SelectObject(dc, old);
-        }
+        DrawIconEx(dc, kMargin, kMargin, LoadIcon(nullptr, IDI_ERROR), kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
         EndPaint(window, &ps);
         return 0;
     }

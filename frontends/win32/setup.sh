@@ -90,7 +90,7 @@ cmake -S . -B "$BUILD" -G "Unix Makefiles" \
 # Test discovery runs the unit suite under Wine: have a Wine session ready first.
 source "$ROOT/tests/win32/wine_env.sh"
 wine_session_start
-cmake --build "$BUILD" -j"$JOBS"
+cmake --build "$BUILD" -j"$JOBS"   # the program, the probe, the unit suite, the zip and the installer
 report "build" "$t0"
 
 case "${1:-build}" in

@@ -183,7 +183,7 @@ void SpecWindow::paint(HDC dc)
             else if (e.align == face::Align::Right)
                 align = DT_RIGHT;
             const std::string text(e.text);
-            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
             SelectObject(dc, old);
             break;
         }

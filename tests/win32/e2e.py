@@ -1,0 +1,498 @@
+#!/usr/bin/env python3
+"""The real Dunaclivo.exe under Wine on a private Xvfb, driven by xdotool and checked
+with xwininfo and screenshots. One case per run:
+  startup    the splash alone at start, the main window at -480, 0; PLAY centres it;
+             ON/OFF switches on; CTRL starts a game and the level start shows
+  keys       a held RIGHT moves the bike one lane
+  held_ctrl  a held CTRL (repeated key-downs sent through SendInput, as Windows
+             repeats a held key) collects a wrench
+  menu       a right click opens the menu at the pointer; F1 shows the about window
+             at 0, 0; Exit from the menu ends the program
+  error_box  without SOUND\\INIZIO.WAV the error box shows libsndfile's text
+  installer  the installer run silently, the game started from its shortcut with no
+             error box, the uninstaller leaving nothing
+  sound      every sound the game plays reaches a private PipeWire server
+Exit status 77 (skipped) with the reason printed where Wine cannot start."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+import screen  # noqa: E402
+
+SKIP = 77
+CLIENT_W, CLIENT_H = 465, 739
+SCREEN_W, SCREEN_H = 1280, 1024
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(what, predicate, timeout=60.0, interval=0.05):
+    """Polls until predicate() gives a true value; returns it, or fails naming `what`."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class Desktop:
+    """A private Xvfb and the Wine prefix of the Windows build."""
+
+    def __init__(self, probe):
+        self.probe = probe
+        self.procs = []
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+             "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.setdefault("WINEDEBUG", "-all")
+        self.env.setdefault("WINEDLLOVERRIDES", "winemenubuilder.exe=d;mscoree=d;mshtml=d")
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        self.xvfb.terminate()
+        self.xvfb.wait(10)
+
+    def run(self, *args, timeout=60):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=timeout)
+
+    def wine_probe(self, *args, timeout=60, display=True):
+        env = self.env if display else dict(self.env, DISPLAY="")
+        out = subprocess.run(["wine", self.probe, *args], env=env, capture_output=True, text=True,
+                             timeout=timeout)
+        if out.returncode != 0:
+            raise Failure("probe %s failed: %s" % (" ".join(args), out.stderr[-500:]))
+        return out.stdout
+
+    def xdotool(self, *args):
+        out = self.run("xdotool", *[str(a) for a in args])
+        if out.returncode != 0:
+            raise Failure("xdotool %s: %s" % (" ".join(map(str, args)), out.stderr))
+        return out.stdout
+
+    def windows(self, title):
+        """[(x, y, width, height, viewable)] of the top-level X windows with this title."""
+        out = self.run("xwininfo", "-root", "-children").stdout
+        found = []
+        for line in out.splitlines():
+            line = line.strip()
+            if not line.startswith("0x") or ('"%s"' % title) not in line:
+                continue
+            wid = line.split()[0]
+            info = self.run("xwininfo", "-id", wid).stdout
+            fields = {}
+            for row in info.splitlines():
+                if ":" in row:
+                    k, v = row.split(":", 1)
+                    fields[k.strip()] = v.strip()
+            try:
+                found.append((int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                              int(fields["Width"]), int(fields["Height"]),
+                              fields.get("Map State") == "IsViewable", wid))
+            except KeyError:
+                continue
+        return found
+
+    def window(self, title):
+        """The viewable window of this title, or None."""
+        shown = [w for w in self.windows(title) if w[4]]
+        return shown[0] if shown else None
+
+    def start_game(self, folder, extra_env=None):
+        env = dict(self.env, **(extra_env or {}))
+        p = subprocess.Popen(["wine", "Dunaclivo.exe"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(p)
+        return p
+
+    def shot(self, name=None):
+        s = screen.grab(self.display)
+        if name and os.environ.get("WIN32_E2E_SHOTS"):
+            s.save_png(os.path.join(os.environ["WIN32_E2E_SHOTS"], name + ".png"))
+        return s
+
+
+def ensure_wine(probe):
+    """Starts this prefix's Wine session (detached); returns the reason when Wine cannot run."""
+    if not shutil.which("wine"):
+        return "wine is not installed"
+    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+        return "Xvfb or xdotool is missing"
+    started = subprocess.run(["bash", "-c", "source '%s/wine_env.sh' && wine_session_start" % HERE],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             timeout=300)
+    if started.returncode != 0:
+        return "the Wine session does not start"
+    out = subprocess.run(["wine", probe, "catalogue"], capture_output=True, text=True, timeout=120,
+                         env=dict(os.environ, DISPLAY=""))
+    if out.returncode != 0 or "Im_Principale" not in out.stdout:
+        return "Wine cannot run a 32-bit program: " + (out.stderr or out.stdout)[-300:]
+    return None
+
+
+class Game:
+    """The game's windows on the desktop, with the face's element rectangles."""
+
+    def __init__(self, desk, folder, extra_env=None):
+        self.desk = desk
+        # The data first, from a probe without a display (it draws nothing).
+        self.rects = {}
+        for line in desk.wine_probe("catalogue", display=False).splitlines():
+            name, *nums = line.split()
+            self.rects[name] = tuple(int(n) for n in nums)
+        self.window_rects = {}
+        for line in desk.wine_probe("windows", display=False).splitlines():
+            window, name, *nums = line.split()
+            self.window_rects[(window, name)] = tuple(int(n) for n in nums)
+        self.pbm = {}
+        self.proc = desk.start_game(folder, extra_env)
+
+    def main(self):
+        return self.desk.window("Dunaclivo 2.00")
+
+    def splash(self):
+        return self.desk.window("About Dunax...")
+
+    @staticmethod
+    def client_origin(win, client_w, client_h):
+        x, y, w, h = win[:4]
+        border = (w - client_w) // 2
+        return x + border, y + h - client_h - border
+
+    def face_point(self, element):
+        win = self.main()
+        check(win, "the main window is not shown")
+        ox, oy = self.client_origin(win, CLIENT_W, CLIENT_H)
+        l, t, w, h = self.rects[element]
+        return ox + l + w // 2, oy + t + h // 2
+
+    def click_element(self, element, button=1):
+        x, y = self.face_point(element)
+        self.desk.xdotool("mousemove", x, y, "click", button)
+
+    def segment(self, name):
+        if name not in self.pbm:
+            with open(os.path.join(ROOT, "assets", "pictures", name + ".pbm")) as f:
+                tokens = f.read().split()
+            w, h = int(tokens[1]), int(tokens[2])
+            bits = "".join(tokens[3:])
+            self.pbm[name] = [(i % w, i // w) for i, b in enumerate(bits[:w * h]) if b == "1"]
+        return self.pbm[name]
+
+    def shown(self, name, shot=None):
+        """True when the segment's black pixels are black on screen."""
+        shot = shot or self.desk.shot()
+        win = self.main()
+        if not win:
+            return False
+        ox, oy = self.client_origin(win, CLIENT_W, CLIENT_H)
+        l, t = self.rects[name][:2]
+        points = self.segment(name)
+        dark = 0
+        for (px, py) in points:
+            x, y = ox + l + px, oy + t + py
+            if 0 <= x < shot.width and 0 <= y < shot.height and max(shot.pixel(x, y)) < 60:
+                dark += 1
+        return dark >= 0.9 * len(points)
+
+    def wait_shown(self, name, shown=True, timeout=60):
+        wait_until("%s %s" % (name, "shown" if shown else "hidden"), lambda: self.shown(name) == shown, timeout)
+
+    def start_and_play(self):
+        """Waits for the splash, clicks PLAY, waits for the main window centred."""
+        splash = wait_until("the splash", self.splash)
+        ox, oy = self.client_origin(splash, 161, 322)
+        l, t, w, h = self.window_rects[("SplashForm", "Puls_Play")]
+        self.desk.xdotool("mousemove", ox + l + w // 2, oy + t + h // 2, "click", 1)
+        wait_until("the main window in view", lambda: (self.main() or (-1000,))[0] >= 0)
+        wait_until("the splash gone", lambda: not self.splash())
+
+
+def copy_play(play, without=()):
+    folder = tempfile.mkdtemp(prefix="dunaclivo-win32-")
+    shutil.copytree(play, folder, dirs_exist_ok=True)
+    for name in without:
+        os.remove(os.path.join(folder, name))
+    return folder
+
+
+# ---- the cases ----------------------------------------------------------------------
+
+def case_startup(desk, args):
+    folder = copy_play(args.play)
+    game = Game(desk, folder)
+    splash = wait_until("the splash", game.splash)
+    main = wait_until("the main window", lambda: game.desk.windows("Dunaclivo 2.00"))[0]
+    check(main[:2] == (-480, 0), "main window at %s, not -480, 0" % (main[:2],))
+    x, y, w, h = splash[:4]
+    check((x, y) == (max(0, (SCREEN_W - w) // 2), max(0, (SCREEN_H - h) // 2)),
+          "splash at %d, %d is not centred (%dx%d)" % (x, y, w, h))
+    # Alone on screen: nothing drawn outside the splash (the main window is off screen).
+    shot = desk.shot("startup-splash")
+    outside = sum(1 for yy in range(0, SCREEN_H, 4) for xx in range(0, SCREEN_W, 4)
+                  if not (x <= xx < x + w and y <= yy < y + h) and shot.pixel(xx, yy) != (0, 0, 0))
+    check(outside == 0, "%d pixels drawn outside the splash" % outside)
+    mini = game.window_rects[("SplashForm", "Im_Piccina")]
+    ox, oy = Game.client_origin(splash, 161, 322)
+    lit = shot.count((0, 0, 0), ox + mini[0], oy + mini[1], ox + mini[0] + mini[2], oy + mini[1] + mini[3], 20)
+    check(lit < mini[2] * mini[3] // 2, "the splash's miniature is not drawn")
+
+    game.start_and_play()
+    main = game.main()
+    check(main[0] == (SCREEN_W - main[2]) // 2 and main[1] == 0, "PLAY put the main window at %s" % (main[:2],))
+    shot = desk.shot("startup-play")
+    check(not game.shown("Im_GameOver", shot), "the LCD shows GAME OVER before ON")
+
+    game.click_element("Im_OnOff")
+    game.wait_shown("Im_GameOver")
+    game.wait_shown("Im_Num00")
+    desk.shot("startup-on")
+    desk.xdotool("key", "ctrl")
+    game.wait_shown("Im_Moto2")
+    game.wait_shown("Im_GameOver", False)
+    desk.shot("startup-level-start")
+
+
+def wait_riding(game):
+    """Waits for the ride: the level start hides the speed marks, the ride shows the first."""
+    game.wait_shown("Im_Speed1", timeout=30)
+
+
+def case_keys(desk, args):
+    folder = copy_play(args.play)
+    game = Game(desk, folder)
+    game.start_and_play()
+    game.click_element("Im_OnOff")
+    game.wait_shown("Im_GameOver")
+    main = game.main()
+    desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)   # the keyboard to the game
+    desk.xdotool("key", "ctrl")
+    game.wait_shown("Im_Moto2")
+    wait_riding(game)
+    # One press: lane 1. Then RIGHT held well past the keyboard's repeat delay, its
+    # repeats arriving as key-downs: the bike moves one lane, to the middle, and stays.
+    desk.xdotool("key", "Left")
+    game.wait_shown("Im_Moto1", timeout=10)
+    desk.xdotool("keydown", "Right")
+    try:
+        game.wait_shown("Im_Moto2", timeout=10)
+        end = time.monotonic() + 1.5
+        while time.monotonic() < end:
+            check(not game.shown("Im_Moto3"), "a held RIGHT moved the bike past the middle lane")
+    finally:
+        desk.xdotool("keyup", "Right")
+    check(game.shown("Im_Moto2") and not game.shown("Im_Moto1"), "the bike left the middle lane")
+    desk.shot("keys-right-held")
+
+
+
+def case_held_ctrl(desk, args):
+    folder = copy_play(args.play)
+    game = Game(desk, folder)
+    game.start_and_play()
+    game.click_element("Im_OnOff")
+    game.wait_shown("Im_GameOver")
+    main = game.main()
+    desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)   # the keyboard to the game
+    desk.xdotool("key", "ctrl")
+    wait_riding(game)
+    # A held CTRL, as Windows delivers it (repeated key-downs, one key-up), collects a
+    # wrench once the bike is on its side: the wrench goes at once instead of staying
+    # its 4 s, and the bike is still there (a crash would also hide the wrench).
+    holder = subprocess.Popen(["wine", args.probe, "hold-ctrl", "33", "12000"], env=desk.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    desk.procs.append(holder)
+    try:
+        # A wrench comes 10 to 45 s into a ride; a crash starts that wait again.
+        collected = False
+        for attempt in range(4):
+            side = wait_until("a wrench", lambda: next(
+                (n for n in ("Im_Chiave1", "Im_Chiave2") if game.shown(n)), None), 150, 0.01)
+            seen = time.monotonic()
+            lane, key = ("Im_Moto1", "Left") if side == "Im_Chiave1" else ("Im_Moto3", "Right")
+            desk.xdotool("key", key)
+            game.wait_shown(lane, timeout=2)
+            wait_until("the wrench gone", lambda: not game.shown(side), 5, 0.01)
+            gone = time.monotonic() - seen
+            bike = game.shown(lane)
+            desk.shot("keys-wrench-%d" % attempt)
+            check(holder.poll() is None, "CTRL was released before the wrench went")
+            if gone < 3.0 and bike:
+                collected = True
+                break
+            # Too slow to tell, or a crash: back to the middle for the next wrench.
+            desk.xdotool("key", "Right" if key == "Left" else "Left")
+        check(collected, "a held CTRL did not collect a wrench")
+    finally:
+        if holder.poll() is None:
+            holder.terminate()
+            holder.wait(10)
+
+
+def case_menu(desk, args):
+    folder = copy_play(args.play)
+    game = Game(desk, folder)
+    game.start_and_play()
+    x, y = game.face_point("Im_Principale")
+    x, y = x - 100, y - 150
+    listed = set(desk.run("xwininfo", "-root", "-children").stdout.split())
+    desk.xdotool("mousemove", x, y, "click", 3)
+
+    def menu_window():
+        out = desk.run("xwininfo", "-root", "-children").stdout
+        for line in out.splitlines():
+            line = line.strip()
+            if line.startswith("0x") and line.split()[0] not in listed:
+                info = desk.run("xwininfo", "-id", line.split()[0]).stdout
+                if "IsViewable" in info:
+                    fields = dict(r.split(":", 1) for r in info.splitlines() if ":" in r)
+                    return int(fields["  Absolute upper-left X"]), int(fields["  Absolute upper-left Y"])
+        return None
+    at = wait_until("the popup menu", menu_window)
+    desk.shot("menu-open")
+    check(abs(at[0] - x) <= 2 and abs(at[1] - y) <= 2, "menu at %s, pointer at %s" % (at, (x, y)))
+    desk.xdotool("key", "Escape")
+    wait_until("the menu closed", lambda: not menu_window(), 10)
+
+    desk.xdotool("key", "F1")
+    about = wait_until("the about window", lambda: desk.window("About he author..."))
+    check(about[:2] == (0, 0), "about window at %s: %s" % (about[:2], desk.run("xwininfo", "-root", "-tree").stdout))
+    desk.shot("menu-about")
+
+    # Exit from the menu, chosen by its mnemonic, ends the program.
+    desk.xdotool("mousemove", x, y, "click", 3)
+    wait_until("the popup menu", menu_window)
+    desk.xdotool("key", "x")
+    wait_until("the program to end", lambda: game.proc.poll() is not None, 30)
+
+
+def case_error_box(desk, args):
+    folder = copy_play(args.play, without=[os.path.join("SOUND", "INIZIO.WAV")])
+    game = Game(desk, folder)
+
+    def boxes():
+        return [line.split("\t")[1:] for line in desk.wine_probe("boxes").splitlines() if line.startswith("box\t")]
+    # The box's window on the display first; then its title and text through Windows.
+    wait_until("the error box's window", lambda: desk.window("Dunaclivo"))
+    found = wait_until("the error box", boxes)
+    desk.shot("error-box")
+    check(len(found) == 1, "%d error boxes" % len(found))
+    title, text = found[0][0], found[0][1] if len(found[0]) > 1 else ""
+    check(title == "Dunaclivo", "box title %r" % title)
+    check(text.startswith("System error : "), "box text %r is not libsndfile's" % text)
+    # The splash still comes up behind it, and OK closes the box.
+    wait_until("the splash", game.splash)
+    box = wait_until("the box window", lambda: desk.window("Dunaclivo"))
+    desk.xdotool("mousemove", box[0] + box[2] // 2, box[1] + box[3] - 20, "click", 1)
+    wait_until("the box closed", lambda: not boxes(), 20)
+
+
+def wine_path(desk, windows_path):
+    out = desk.run("winepath", "-u", windows_path)
+    return out.stdout.strip()
+
+
+def case_installer(desk, args):
+    check(args.installer and os.path.isfile(args.installer), "no installer at %s" % args.installer)
+    folder = wine_path(desk, "C:\\Program Files\\Dunaclivo")
+    menu = wine_path(desk, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Dunaclivo")
+    key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Dunaclivo"
+    check(not os.path.exists(folder), "%s exists before the install" % folder)
+    out = desk.run("wine", args.installer, "/S", timeout=120)
+    check(out.returncode == 0, "the silent install failed: %s" % out.stderr[-300:])
+    expected = {"Dunaclivo.exe", "readme.txt", "whatsnew.txt", "Uninstall.exe", "SOUND"}
+    check(set(os.listdir(folder)) == expected, "installed: %s" % sorted(os.listdir(folder)))
+    check(sorted(os.listdir(os.path.join(folder, "SOUND"))) == sorted(os.listdir(os.path.join(args.play, "SOUND"))),
+          "SOUND folder differs from the build's")
+    check(os.path.isfile(os.path.join(menu, "Dunaclivo.lnk")), "no Start-menu shortcut")
+    registered = desk.run("wine", "reg", "query", key, "/v", "UninstallString")
+    check(registered.returncode == 0 and "Uninstall.exe" in registered.stdout, "no uninstaller registered")
+
+    # Started through the shortcut (its working folder): the windows come up, no error box.
+    started = subprocess.Popen(["wine", "start", "/unix", os.path.join(menu, "Dunaclivo.lnk")], env=desk.env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    desk.procs.append(started)
+    wait_until("the splash", lambda: desk.window("About Dunax..."))
+    wait_until("the main window", lambda: desk.windows("Dunaclivo 2.00"))
+    # Every sound is opened at start-up: a wrong working folder shows its error box by now.
+    boxes = [line for line in desk.wine_probe("boxes").splitlines() if line.startswith("box\t")]
+    check(not boxes and not desk.window("Dunaclivo"), "error box from the shortcut's start: %s" % boxes)
+    desk.shot("installer-started")
+    out = desk.run("wine", "taskkill", "/im", "Dunaclivo.exe", "/f")
+    wait_until("the game to end", lambda: not desk.windows("Dunaclivo 2.00"), 30)
+
+    # The uninstaller copies itself away and removes everything, then itself.
+    out = desk.run("wine", os.path.join(folder, "Uninstall.exe"), "/S", timeout=120)
+    wait_until("the install folder removed", lambda: not os.path.exists(folder), 60)
+    check(not os.path.exists(menu), "the Start-menu folder is left")
+    gone = desk.run("wine", "reg", "query", key)
+    check(gone.returncode != 0, "the uninstall key is left")
+
+
+def case_sound(desk, args):
+    script = os.path.join(HERE, "sound_check.sh")
+    out = subprocess.run(["bash", script, args.play, args.probe, desk.display], env=desk.env)
+    if out.returncode == SKIP:
+        raise SystemExit(SKIP)
+    check(out.returncode == 0, "sound check failed")
+
+
+CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer, "menu": case_menu, "error_box": case_error_box,
+         "sound": case_sound}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--play", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--installer")
+    args = parser.parse_args()
+    reason = ensure_wine(args.probe)
+    if reason:
+        print("SKIP:", reason)
+        return SKIP
+    desk = Desktop(args.probe)
+    try:
+        CASES[args.case](desk, args)
+    except Failure as e:
+        print("FAIL:", e)
+        return 1
+    finally:
+        desk.close()
+    print("ok:", args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

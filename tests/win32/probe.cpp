@@ -1,0 +1,87 @@
+// A Windows program the tests run under the same Wine as the game, to see and do what
+// only Windows can:
+//   probe catalogue              the face's elements: "name left top width height"
+//   probe windows                the splash and about windows' elements: "window name left top width height"
+//   probe boxes                  every error box: its title, then its text, one per line
+//   probe hold-ctrl MS COUNT     CTRL pressed COUNT times MS apart through SendInput (as
+//                                Windows repeats a held key), then released
+//   probe foreground             the foreground window's title
+#include "face/catalogue.h"
+#include "face/windows.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string textOf(HWND window)
+{
+    char buffer[1024] = {};
+    GetWindowTextA(window, buffer, sizeof(buffer));
+    return buffer;
+}
+
+BOOL CALLBACK listBox(HWND window, LPARAM)
+{
+    char cls[64] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (std::strcmp(cls, "DunaclivoErrorBox") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    std::printf("box\t%s\t%s\n", textOf(window).c_str(), textOf(GetDlgItem(window, 0xFFFF)).c_str());
+    return TRUE;
+}
+
+void sendCtrl(bool down)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_CONTROL;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(VK_CONTROL, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "catalogue") {
+        for (const face::Element& e : face::catalogue())
+            std::printf("%.*s %d %d %d %d\n", static_cast<int>(e.name.size()), e.name.data(), e.rect.left, e.rect.top,
+                        e.rect.width, e.rect.height);
+        return 0;
+    }
+    if (command == "windows") {
+        for (const face::WindowSpec* w : {&face::splashWindow(), &face::aboutWindow()})
+            for (const face::WindowElement& e : w->elements)
+                std::printf("%.*s %.*s %d %d %d %d\n", static_cast<int>(w->name.size()), w->name.data(),
+                            static_cast<int>(e.name.size()), e.name.data(), e.rect.left, e.rect.top, e.rect.width,
+                            e.rect.height);
+        return 0;
+    }
+    if (command == "boxes") {
+        EnumWindows(&listBox, 0);
+        return 0;
+    }
+    if (command == "hold-ctrl" && argc > 3) {
+        const int ms = std::atoi(argv[2]);
+        const int count = std::atoi(argv[3]);
+        for (int i = 0; i < count; ++i) {
+            sendCtrl(true);
+            Sleep(static_cast<DWORD>(ms));
+        }
+        sendCtrl(false);
+        return 0;
+    }
+    if (command == "foreground") {
+        std::printf("%s\n", textOf(GetForegroundWindow()).c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: probe catalogue | windows | boxes | hold-ctrl MS COUNT | foreground\n");
+    return 2;
+}
