@@ -460,11 +460,50 @@ def case_installer(desk, args):
 
 
 def case_sound(desk, args):
-    script = os.path.join(HERE, "sound_check.sh")
-    out = subprocess.run(["bash", script, args.play, args.probe, desk.display], env=desk.env)
-    if out.returncode == SKIP:
+    import sound_server
+    missing = sound_server.available()
+    if missing:
+        print("SKIP (sound): no PipeWire here,", missing)
         raise SystemExit(SKIP)
-    check(out.returncode == 0, "sound check failed")
+    server = sound_server.SoundServer()
+    try:
+        reason = server.start()
+        if reason:
+            print("SKIP (sound):", reason)
+            raise SystemExit(SKIP)
+        folder = copy_play(args.play)
+        game = Game(desk, folder, {k: server.env[k] for k in ("XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")})
+        game.start_and_play()
+        game.click_element("Im_OnOff")
+        game.wait_shown("Im_GameOver")
+        main = game.main()
+        desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)
+        server.record(os.path.join(server.dir, "monitor.raw"))
+        time.sleep(0.5)   # the recorder's stream is up before the first sound
+        desk.xdotool("key", "ctrl")
+        # The start tune, the start lights' sound, then the ride's traffic ticks.
+        wait_riding(game)
+        ride = time.monotonic()
+        wait_until("three seconds of riding", lambda: time.monotonic() - ride > 3.0 and game.shown("Im_Speed1"),
+                   20, 0.2)
+        samples = server.stop_recording()
+    finally:
+        server.stop()
+    envelope = sound_server.envelope_of_stereo(samples)
+    check(max(envelope or [0]) > 100, "the server heard nothing from the game")
+    sound_dir = os.path.join(args.play, "SOUND")
+    found = {}
+    for name in ("INIZIO", "SEMAFORO"):
+        corr, at = sound_server.best_match(envelope, sound_server.envelope_of_wav(os.path.join(sound_dir, name + ".WAV")))
+        found[name] = (round(corr, 3), at)
+        check(corr > 0.8, "%s.WAV not found in what the server played (best fit %.2f)" % (name, corr))
+    check(found["INIZIO"][1] < found["SEMAFORO"][1], "the start lights' sound came before the start tune")
+    # Ticks: short bursts after the start lights' sound has ended.
+    tail_start = found["SEMAFORO"][1] + len(sound_server.envelope_of_wav(os.path.join(sound_dir, "SEMAFORO.WAV")))
+    tail = envelope[tail_start:]
+    ticks = sound_server.onsets(tail, max(tail or [0]) * 0.3) if tail else []
+    check(len(ticks) >= 3, "%d traffic ticks reached the server" % len(ticks))
+    print("sounds found (fit, at x10 ms):", found, "ticks:", len(ticks))
 
 
 CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer, "menu": case_menu, "error_box": case_error_box,
