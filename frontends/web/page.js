@@ -13,7 +13,7 @@
   // Test and benchmark hooks; nothing in the page reads them.
   const hooks = window.dunaclivo = {
     ready: false, paints: 0, paintedPixels: 0, dirty: 0, errors: [], lateness: [], ticks: 0,
-    firstFrame: null, scale: 1,
+    firstFrame: null, splashFrame: null, scale: 1, paintLog: null,
   };
 
   let M = null;          // the game module
@@ -60,9 +60,11 @@
         const r = await fetch(base + '.pbm');
         pictures[i] = { plain: r.ok ? blackOnTransparent(await r.text()) : null };
       } else if (e.picture === 'jpg') {
-        const [plain, fine] = await Promise.all([loadImage(base + '.jpg'),
-          scale >= 2 ? loadImage(base + '@2x.jpg') : Promise.resolve(null)]);
-        pictures[i] = { plain, fine: fine && plain && fine.width === plain.width * 2 ? fine : null, photo: true };
+        // At a scale of 2 or more the photograph made for twice the pixels, when there is
+        // one; the plain one only where it is missing.
+        const fine = scale >= 2 ? await loadImage(base + '@2x.jpg') : null;
+        const plain = fine ? null : await loadImage(base + '.jpg');
+        pictures[i] = { plain, fine, photo: true };
       } else if (e.picture === 'bmp') {
         pictures[i] = { plain: await loadImage(base + '.bmp') };
       } else {
@@ -97,6 +99,7 @@
     frameAsked = false;
     if (!M || !M.running()) { dirty = []; hooks.dirty = 0; return; }
     const bg = data.main.background;
+    if (hooks.paintLog) hooks.paintLog.push({ t: performance.now(), rects: dirty.slice() });
     for (const r of dirty) {
       ctx.save();
       ctx.setTransform(scale, 0, 0, scale, 0, 0);
@@ -110,11 +113,11 @@
         const p = M.pictureOf(i);
         if (!p) return;
         const pic = pictures[p - 1];
-        if (!pic || !pic.plain) return;
+        if (!pic || !(pic.plain || pic.fine)) return;
         const x = e.rect[0], y = e.rect[1];
         if (pic.fine) {
           ctx.imageSmoothingEnabled = scale !== 2;
-          ctx.drawImage(pic.fine, x, y, pic.plain.width, pic.plain.height);
+          ctx.drawImage(pic.fine, x, y, pic.fine.width / 2, pic.fine.height / 2);
         } else {
           // Photographs may be smoothed when scaled; pixel art and segments never.
           ctx.imageSmoothingEnabled = !!pic.photo && scale > 1;
@@ -264,6 +267,8 @@
     splash.box.style.top = (at[1] * unit) + 'px';
     splash.box.focus();
     keyboardOwner = splash.box;
+    // When the splash's first frame is on screen, counted from the navigation's start.
+    requestAnimationFrame(() => setTimeout(() => { hooks.splashFrame = performance.now(); }, 0));
   }
 
   function play() {

@@ -1,0 +1,220 @@
+// Figures of the browser page (benchmarks, not tests: nothing here passes or fails):
+//  - download: every file the page fetches at start, as sent and gzipped;
+//  - start-up: from navigation to the splash's first frame on screen (fresh profile
+//    cache off, median of several loads);
+//  - timer lateness: how late the page's one browser timer fires against the game's
+//    due times while riding;
+//  - CPU while riding: the page's main-thread busy time per second of riding, next to
+//    an empty page that makes the same canvas repaints (the same rectangles at the same
+//    moments, recorded from the ride) with no game behind them.
+//   node web_bench.mjs --site build-web [--chromium /usr/bin/chromium] [--seconds 20] [--loads 5]
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../..');
+// puppeteer-core is installed once, for the page tests.
+const puppeteer = createRequire(path.join(repo, 'tests/web/package.json'))('puppeteer-core');
+
+const args = process.argv.slice(2);
+const opt = { site: path.join(repo, 'build-web'), chromium: '/usr/bin/chromium', seconds: 20, loads: 5 };
+for (let i = 0; i < args.length; i++) {
+  if (args[i] === '--site') opt.site = args[++i];
+  else if (args[i] === '--chromium') opt.chromium = args[++i];
+  else if (args[i] === '--seconds') opt.seconds = Number(args[++i]);
+  else if (args[i] === '--loads') opt.loads = Number(args[++i]);
+}
+
+const server = spawn(process.execPath, [path.join(repo, 'frontends/web/serve.mjs'), '--root', opt.site],
+                     { stdio: ['ignore', 'pipe', 'inherit'] });
+const url = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(String(d).trim())));
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dunaclivo-bench-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: opt.chromium, headless: true, userDataDir: profile,
+  args: ['--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
+
+async function newPage(viewport = { width: 1024, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setCacheEnabled(false);
+  await page.setViewport(viewport);
+  return page;
+}
+
+// ---- download size ---------------------------------------------------------------
+
+async function downloads(viewport, label) {
+  const page = await newPage(viewport);
+  const files = new Map();
+  page.on('response', async (r) => {
+    if (r.status() !== 200) return;
+    try { files.set(new URL(r.url()).pathname, await r.buffer()); } catch (e) { /* a tab closed */ }
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  await new Promise((r) => setTimeout(r, 300));   // the last response bodies
+  await page.close();
+  const groups = {};
+  let raw = 0, gz = 0;
+  for (const [name, body] of files) {
+    const g = zlib.gzipSync(body, { level: 9 }).length;
+    const group = name.startsWith('/SOUND/') ? 'sounds' : name.startsWith('/pictures/') ? 'pictures'
+      : name.endsWith('.wasm') ? 'wasm' : 'page and loader';
+    groups[group] = groups[group] || { n: 0, raw: 0, gz: 0 };
+    groups[group].n++; groups[group].raw += body.length; groups[group].gz += g;
+    raw += body.length; gz += g;
+  }
+  console.log(`download, ${label}: ${files.size} files, ${kb(raw)} as sent, ${kb(gz)} gzipped (target: under 1024 KB gzipped)`);
+  for (const [g, v] of Object.entries(groups)) console.log(`  ${g.padEnd(16)} ${String(v.n).padStart(3)} files ${kb(v.raw).padStart(10)} ${kb(v.gz).padStart(10)} gzipped`);
+}
+
+// ---- start-up ------------------------------------------------------------------------
+
+async function startUp() {
+  const times = [];
+  for (let i = 0; i < opt.loads; i++) {
+    const page = await newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.dunaclivo.splashFrame !== null, { timeout: 60000, polling: 5 });
+    times.push(await page.evaluate(() => window.dunaclivo.splashFrame));
+    await page.close();
+  }
+  console.log(`navigation to the splash's first frame: median ${median(times).toFixed(0)} ms, ` +
+              `min ${Math.min(...times).toFixed(0)} ms, max ${Math.max(...times).toFixed(0)} ms (${opt.loads} loads, cache off)`);
+}
+
+// ---- riding: lateness and CPU ----------------------------------------------------------
+
+async function busy(page) {
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Performance.enable');
+  return async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    const m = Object.fromEntries(metrics.map((x) => [x.name, x.value]));
+    return { task: m.TaskDuration, script: m.ScriptDuration, layout: m.LayoutDuration + m.RecalcStyleDuration };
+  };
+}
+
+async function ride() {
+  const page = await newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  await page.click('#splash button');
+  const face = await page.evaluate(() => window.dunaclivo.elementRect('Im_OnOff'));
+  await page.mouse.click(face.x + face.width / 2, face.y + face.height / 2);
+  await page.keyboard.press('Control');
+  await page.waitForFunction(() => window.dunaclivo.state().Timer_Pista === 1, { timeout: 60000, polling: 10 });
+  // The player speeds up to the fastest track (100 ms) and rides on, crashes and all.
+  for (let i = 0; i < 2; i++) await page.keyboard.press('ArrowUp');
+  await page.evaluate(() => { window.dunaclivo.lateness.length = 0; window.dunaclivo.paintLog = []; });
+  const measure = await busy(page);
+  const before = await measure();
+  const t0 = Date.now();
+  await autopilot(page, t0 + opt.seconds * 1000);
+  const after = await measure();
+  const wall = (Date.now() - t0) / 1000;
+  const { lateness, log, ticks, lives, speed } = await page.evaluate(() => ({
+    lateness: window.dunaclivo.lateness.slice(), log: window.dunaclivo.paintLog.slice(), ticks: window.dunaclivo.ticks,
+    lives: window.dunaclivo.state().Vite, speed: window.dunaclivo.state().Velocita,
+  }));
+  await page.evaluate(() => { window.dunaclivo.paintLog = null; });
+  await page.close();
+  console.log(`timer lateness while riding (${lateness.length} wakes): median ${median(lateness).toFixed(2)} ms, ` +
+              `p95 ${pct(lateness, 0.95).toFixed(2)} ms, p99 ${pct(lateness, 0.99).toFixed(2)} ms, max ${Math.max(...lateness).toFixed(2)} ms`);
+  const game = { task: (after.task - before.task) / wall, script: (after.script - before.script) / wall };
+  return { game, log, wall, ticks, lives, speed };
+}
+
+// Keeps the bike riding: every 50 ms a look at the front row, and a lane change away
+// from an opponent there. The reference page gets as many looks.
+async function autopilot(page, until, steer = true) {
+  while (Date.now() < until) {
+    const v = await page.evaluate(() => {
+      const d = window.dunaclivo;
+      if (!d || !d.state) return null;
+      const s = d.state();
+      return s && { riding: s.Timer_Pista === 1, lane: s.Corsia,
+                    front: [0, d.visible('Im_Avv11'), d.visible('Im_Avv12'), d.visible('Im_Avv13')] };
+    });
+    if (steer && v && v.riding && v.front[v.lane]) {
+      const to = [1, 2, 3].find((l) => !v.front[l]);
+      if (to) {
+        const key = to < v.lane ? 'ArrowLeft' : 'ArrowRight';
+        for (let i = 0; i < Math.abs(to - v.lane); i++) await page.keyboard.press(key);
+      }
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// The same repaints on an empty page: the recorded rectangles, at the recorded times,
+// each filled and drawn over with a picture of its size.
+async function reference(log) {
+  const page = await newPage();
+  await page.goto('about:blank');
+  await page.setContent('<canvas id="c" width="465" height="739" style="image-rendering:pixelated"></canvas>');
+  await page.evaluate(() => {
+    const c = document.getElementById('c');
+    const sprite = document.createElement('canvas');
+    sprite.width = 465; sprite.height = 739;
+    const g = sprite.getContext('2d');
+    g.fillStyle = '#000';
+    for (let i = 0; i < 400; i++) g.fillRect((i * 37) % 465, (i * 53) % 739, 9, 9);
+    window.replay = (entries) => new Promise((done) => {
+      const ctx = c.getContext('2d', { alpha: false });
+      const start = performance.now(), t0 = entries.length ? entries[0].t : 0;
+      let i = 0;
+      const step = () => {
+        if (i >= entries.length) { done(); return; }
+        const e = entries[i++];
+        setTimeout(() => requestAnimationFrame(() => {
+          for (const r of e.rects) {
+            ctx.fillStyle = 'rgb(236,50,51)';
+            ctx.fillRect(r[0], r[1], r[2], r[3]);
+            ctx.drawImage(sprite, r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3]);
+          }
+          step();
+        }), Math.max(0, e.t - t0 - (performance.now() - start)));
+      };
+      step();
+    });
+  });
+  const measure = await busy(page);
+  const before = await measure();
+  const t0 = Date.now();
+  const done = page.evaluate((entries) => window.replay(entries), log);
+  await autopilot(page, t0 + opt.seconds * 1000, false);
+  await done;
+  const wall = (Date.now() - t0) / 1000;
+  const after = await measure();
+  await page.close();
+  return { task: (after.task - before.task) / wall, script: (after.script - before.script) / wall };
+}
+
+try {
+  console.log(`Chromium ${await browser.version()}, ${os.cpus().length} CPUs`);
+  await downloads({ width: 1024, height: 800 }, 'a display scale of 1');
+  await downloads({ width: 1024, height: 800, deviceScaleFactor: 2 }, 'a display scale of 2 (@2x photographs)');
+  await startUp();
+  const r = await ride();
+  const ref = await reference(r.log);
+  const paints = r.log.length;
+  console.log(`riding ${r.wall.toFixed(1)} s (speed at the end ${r.speed}, lives left ${r.lives}): ${paints} repaints (${(paints / r.wall).toFixed(1)}/s)`);
+  console.log(`  the game page:  main thread busy ${(r.game.task * 1000).toFixed(1)} ms/s (script ${(r.game.script * 1000).toFixed(1)} ms/s)`);
+  console.log(`  empty page, same repaints: ${(ref.task * 1000).toFixed(1)} ms/s (script ${(ref.script * 1000).toFixed(1)} ms/s)`);
+} finally {
+  await browser.close();
+  server.kill();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
