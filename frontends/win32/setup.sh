@@ -41,7 +41,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 need_packages build-essential cmake pkg-config dpkg-dev googletest \
   g++-mingw-w64-i686-posix mingw-w64-tools wine wine32:i386 libpulse0:i386 \
-  nsis zip unzip xvfb xauth xdotool x11-utils x11-apps python3 \
+  nsis zip unzip xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils python3 \
   pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils \
   dbus dbus-daemon dbus-user-session
 report "packages" "$t0"

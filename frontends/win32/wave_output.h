@@ -6,6 +6,9 @@
 // return at once; with no device, sounds play to nobody at their own pace.
 
 #include "platform/sound.h"
+#if __has_include("platform/audio_mixer.h")
+#include "platform/audio_mixer.h"
+#endif
 
 #include <windows.h>
 

@@ -163,8 +163,9 @@ def ensure_wine(probe):
 class Game:
     """The game's windows on the desktop, with the face's element rectangles."""
 
-    def __init__(self, desk, folder, extra_env=None):
+    def __init__(self, desk, folder, extra_env=None, start=True):
         self.desk = desk
+        self.folder = folder
         # The data first, from a probe without a display (it draws nothing).
         self.rects = {}
         for line in desk.wine_probe("catalogue", display=False).splitlines():
@@ -175,7 +176,7 @@ class Game:
             window, name, *nums = line.split()
             self.window_rects[(window, name)] = tuple(int(n) for n in nums)
         self.pbm = {}
-        self.proc = desk.start_game(folder, extra_env)
+        self.proc = desk.start_game(folder, extra_env) if start else None
 
     def main(self):
         return self.desk.window("Dunaclivo 2.00")
@@ -301,6 +302,8 @@ def case_keys(desk, args):
     wait_riding(game)
     # One press: lane 1. Then RIGHT held well past the keyboard's repeat delay, its
     # repeats arriving as key-downs: the bike moves one lane, to the middle, and stays.
+    repeat = desk.run("xset", "q").stdout
+    check("auto repeat:  on" in repeat, "the X server does not repeat held keys: %s" % repeat[:300])
     desk.xdotool("key", "Left")
     game.wait_shown("Im_Moto1", timeout=10)
     desk.xdotool("keydown", "Right")
@@ -329,29 +332,53 @@ def case_held_ctrl(desk, args):
     # A held CTRL, as Windows delivers it (repeated key-downs, one key-up), collects a
     # wrench once the bike is on its side: the wrench goes at once instead of staying
     # its 4 s, and the bike is still there (a crash would also hide the wrench).
-    holder = subprocess.Popen(["wine", args.probe, "hold-ctrl", "33", "12000"], env=desk.env,
+    # A wrench is offered only after a life is lost, 10 to 45 s into a ride; from then
+    # on the test steers clear of the traffic so that no crash starts that wait again.
+    lanes = {1: "Im_Moto1", 2: "Im_Moto2", 3: "Im_Moto3"}
+
+    def bike_lane(shot):
+        return next((lane for lane, name in lanes.items() if game.shown(name, shot)), None)
+
+    def danger(shot, lane):
+        return any(game.shown("Im_Avv%d%d" % (row, lane), shot) for row in (1, 2))
+
+    def move(lane, target):
+        if target != lane:
+            desk.xdotool("key", "Left" if target < lane else "Right")
+
+    holder = subprocess.Popen(["wine", args.probe, "hold-ctrl", "33", "15000"], env=desk.env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     desk.procs.append(holder)
     try:
-        # A wrench comes 10 to 45 s into a ride; a crash starts that wait again.
-        collected = False
-        for attempt in range(4):
-            side = wait_until("a wrench", lambda: next(
-                (n for n in ("Im_Chiave1", "Im_Chiave2") if game.shown(n)), None), 150, 0.01)
+        collected, attempts = False, 0
+        end = time.monotonic() + 420
+        while not collected and attempts < 4:
+            check(time.monotonic() < end, "no wrench to collect in 7 minutes of riding")
+            check(holder.poll() is None, "the held CTRL ended early")
+            shot = desk.shot()
+            side = next((n for n in ("Im_Chiave1", "Im_Chiave2") if game.shown(n, shot)), None)
+            lane = bike_lane(shot)
+            if lane is None:
+                continue   # a crash blinks the bike
+            if not side:
+                if not game.shown("Im_Errori1", shot) and danger(shot, lane):
+                    safe = [t for t in sorted((1, 2, 3), key=lambda t: abs(t - lane)) if not danger(shot, t)]
+                    if safe:
+                        move(lane, safe[0])
+                continue
+            attempts += 1
             seen = time.monotonic()
-            lane, key = ("Im_Moto1", "Left") if side == "Im_Chiave1" else ("Im_Moto3", "Right")
-            desk.xdotool("key", key)
-            game.wait_shown(lane, timeout=2)
+            target = 1 if side == "Im_Chiave1" else 3
+            while lane != target and time.monotonic() - seen < 2:
+                move(lane, target)
+                wait_until("the bike to move", lambda: bike_lane(desk.shot()) not in (lane, None), 1, 0.01)
+                lane = bike_lane(desk.shot()) or lane
             wait_until("the wrench gone", lambda: not game.shown(side), 5, 0.01)
             gone = time.monotonic() - seen
-            bike = game.shown(lane)
-            desk.shot("keys-wrench-%d" % attempt)
-            check(holder.poll() is None, "CTRL was released before the wrench went")
-            if gone < 3.0 and bike:
-                collected = True
-                break
-            # Too slow to tell, or a crash: back to the middle for the next wrench.
-            desk.xdotool("key", "Right" if key == "Left" else "Left")
+            desk.shot("held-ctrl-wrench-%d" % attempts)
+            collected = gone < 3.0 and game.shown(lanes[target])
+            print("wrench %d on %s: gone after %.2f s, bike %s" % (attempts, side, gone,
+                                                                "there" if collected else "not there"))
         check(collected, "a held CTRL did not collect a wrench")
     finally:
         if holder.poll() is None:

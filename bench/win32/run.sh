@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows build's benchmarks under Wine, with the Linux build's figures beside them
+# where that build is there (./setup.sh build). Prints figures; asserts nothing.
+#   bench/win32/run.sh [WINDOWS_BUILD] [LINUX_BUILD] [SECONDS]
+# Wine is not Windows: the timer, first-frame and CPU figures here measure Wine's
+# waitable timers, its X11 driver and its wineserver round trips; only a real Windows
+# shows what the program costs there.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+win=$(cd "${1:-$root/build-windows/build}" && pwd)
+linux=${2:-$root/build}
+seconds=${3:-20}
+source "$root/tests/win32/wine_env.sh"
+wine_session_start || { echo "skipped: the Wine session does not start"; exit 0; }
+trap wine_session_stop EXIT
+
+echo "== timer lateness, Windows build under Wine ($seconds s)"
+DISPLAY= wine "$win/bench/win32/timer_lateness.exe" "$seconds" 2>/dev/null | tr -d '\r'
+if [[ -x $linux/bench/timer_lateness ]]; then
+  echo "== timer lateness, Linux build ($seconds s)"
+  QT_QPA_PLATFORM=offscreen "$linux/bench/timer_lateness" "$seconds"
+fi
+echo "== the game under Wine"
+python3 "$here/game_bench.py" "$win/play" "$win/tests/win32/win32_probe.exe" 5 "$seconds"
