@@ -1,4 +1,5 @@
-# Shared by the CI stages: installs the Debian packages a stage needs when missing.
+# Shared by setup.sh and the CI stages: installs the Debian packages a step needs when
+# missing (as root, or through sudo). Waits for another apt run to finish instead of failing.
 need_packages() {
   local missing=() p
   for p in "$@"; do
@@ -8,6 +9,6 @@ need_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=""
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }

@@ -18,9 +18,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUNACLIVO_TSAN=ON \
       -DDUNACLIVO_BENCH=OFF -DDUNACLIVO_TOOLS=OFF >/dev/null
-tsan_tests=(ui_audio_output_test)
-[[ -n $(grep -s '^PULSE_FOUND:' build-tsan/CMakeCache.txt | grep -v '=$\|=0') ]] && tsan_tests+=(ui_pulse_output_test)
-[[ -n $(grep -s '^PIPEWIRE_FOUND:' build-tsan/CMakeCache.txt | grep -v '=$\|=0') ]] && tsan_tests+=(ui_pipewire_output_test)
+tsan_tests=(ui_pulse_output_test)
 cmake --build build-tsan -j"$jobs" --target "${tsan_tests[@]}"
 for t in "${tsan_tests[@]}"; do
   TSAN_OPTIONS="suppressions=$PWD/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \

@@ -12,6 +12,7 @@
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/audio_mixer.h"
 #include "platform/sound.h"
 #include "platform/timers.h"
 

@@ -4,7 +4,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen paint_cost [rounds]      (default 2000)
 
-#include "app/main_window.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -52,9 +53,9 @@ int main(int argc, char* argv[])
     platform::SilentAudioOutput audio;
     platform::FixedUtcClock utc;
     Silent errors;
-    MainWindow window;
-    game::TForm1 form(game::Platform{timeline.queue(), audio, utc, errors, &window});
-    window.attach(form);
+    qt::Program program(qt::Services{&timeline.queue(), &audio, &utc, &errors, nullptr, false});
+    MainWindow& window = program.window();
+    game::TForm1& form = program.form();
     // A busy picture: the hand-held on, mid-level.
     for (auto id : {face::ElementId::Im_Cruscotto, face::ElementId::Im_Num00, face::ElementId::Im_Moto2,
                     face::ElementId::Im_Speed1, face::ElementId::Im_Fuel3, face::ElementId::Im_Errori1,

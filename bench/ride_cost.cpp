@@ -15,15 +15,11 @@
 //   ride_cost [--bare] [seconds]   (default 30; run through bench/ride_cost.sh, which starts
 //                                   a private Xvfb with no sound server, from build/play)
 
-#include "app/error_box.h"
-#include "app/main_window.h"
-#include "app/plain_x_images.h"
-#include "app/qt_timer_driver.h"
-#ifdef DUNACLIVO_HAVE_PULSE
-#include "app/pulse_output.h"
-#else
-#include "app/audio_output.h"
-#endif
+#include "qt/error_box.h"
+#include "qt/main_window.h"
+#include "qt/plain_x_images.h"
+#include "qt/qt_timer_driver.h"
+#include "qt/program.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
@@ -205,21 +201,13 @@ int main(int argc, char* argv[])
     if (!xdotool({QStringLiteral("version")}))
         return fail("xdotool is not available");
 
-    platform::SystemMonotonicClock monotonic;
     platform::FixedUtcClock utc(28);   // an empty road at speeds 1, 2 and 3
-    platform::TimerQueue timers(monotonic);
-    MessageBoxErrorDisplay errors;
-    timers.setErrorDisplay(&errors);
-    QtTimerDriver driver(timers);
-#ifdef DUNACLIVO_HAVE_PULSE
-    app::PulseAudioOutput audio;
-#else
-    app::QtAudioOutput audio;
-#endif
-    MainWindow window;
-    game::TForm1 form(game::Platform{timers, audio, utc, errors, &window});
-    window.attach(form);
-    form.entry([&] { form.FormCreate(); });
+    qt::Services services;
+    services.utc = &utc;
+    services.splashAtFirstActivation = false;
+    qt::Program program(services);
+    MainWindow& window = program.window();
+    game::TForm1& form = program.form();
     window.move(0, 0);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

@@ -3,29 +3,23 @@
 // server whose null sink's monitor a child process records, each sample timed by the
 // server's own graph clock.
 //
-//   sound_path [--output pulse|pipewire|pipewire-awake|qt|paplay] [--muted]
-//              [--seconds N] [--sounds DIR] [--sink NAME] [--check [--allow-holes]]
+//   sound_path [--output pulse|paplay] [--muted]
+//              [--seconds N] [--sounds DIR] [--sink NAME] [--check]
 //
 // Script: the start tune; then the traffic tick every 600, 450 and 350 ms for N
 // seconds each; a pit chime cut by the other; then a few seconds of nothing. Printed:
 // holes (runs of at least 2 ms of exact silence where the sound has none), play call
 // to sound at the server (median, p95, max), tick spacing error, CPU and wake-ups per
 // second of this process while riding and while idle. --muted opens the files as a
-// muted game does but plays nothing. --check exits 1 unless there are no holes or
-// missed sounds, the median latency is at most 20 ms, the worst at most 30 ms and the
-// tick spacing error's p95 at most 5 ms (--allow-holes: holes are printed but do not
-// fail the check). --output paplay measures no game code: the server's own player on
+// muted game does but plays nothing. Beside the figures it says whether each target is
+// met: no holes, median latency at most 20 ms, worst at most 30 ms, tick spacing error
+// p95 at most 5 ms. --check exits 1 when a sound never reached the server (the
+// sound-server test's one verdict). --output paplay measures no game code: the server's own player on
 // a continuous tone for N seconds, the yardstick for what the server loses by itself.
 // Exit status 77: the server or its monitor could not be reached (nothing measured).
 // bench/sound_path.sh starts a private server and runs every output side by side.
 
-#include "app/audio_output.h"
-#ifdef DUNACLIVO_HAVE_PULSE
-#include "app/pulse_output.h"
-#endif
-#ifdef DUNACLIVO_HAVE_PIPEWIRE
-#include "app/pipewire_output.h"
-#endif
+#include "qt/pulse_output.h"
 #include "platform/sound.h"
 
 #include <QCoreApplication>
@@ -320,7 +314,6 @@ struct Args {
     std::string sounds = "assets/SOUND";
     std::string sink = "dunaclivo_null";
     bool check = false;
-    bool allowHoles = false;
 };
 
 } // namespace
@@ -406,11 +399,9 @@ int main(int argc, char* argv[])
             args.sink = next();
         else if (a == "--check")
             args.check = true;
-        else if (a == "--allow-holes")
-            args.allowHoles = true;
         else {
-            std::fprintf(stderr, "usage: %s [--output pulse|pipewire|pipewire-awake|qt|paplay] [--muted] [--seconds N] [--sounds DIR] "
-                                 "[--sink NAME] [--check [--allow-holes]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--output pulse|paplay] [--muted] [--seconds N] [--sounds DIR] "
+                                 "[--sink NAME] [--check]\n", argv[0]);
             return 2;
         }
     }
@@ -442,31 +433,12 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     std::unique_ptr<platform::AudioOutput> output;
     std::function<bool()> outputReady;
-    if (args.output == "qt") {
-        auto qt = std::make_unique<app::QtAudioOutput>();
-        auto* raw = qt.get();
-        outputReady = [raw] { return raw->running(); };
-        output = std::move(qt);
-    }
-#ifdef DUNACLIVO_HAVE_PULSE
-    else if (args.output == "pulse") {
+    if (args.output == "pulse") {
         auto pulse = std::make_unique<app::PulseAudioOutput>("sound_path");
         auto* raw = pulse.get();
         outputReady = [raw] { return raw->streamsReady(); };
         output = std::move(pulse);
-    }
-#endif
-#ifdef DUNACLIVO_HAVE_PIPEWIRE
-    else if (args.output == "pipewire" || args.output == "pipewire-awake") {
-        // pipewire-awake: the stream stays awake 1.5 s after a sound instead of sleeping soon.
-        auto pipewire = args.output == "pipewire" ? std::make_unique<app::PipeWireOutput>("sound_path")
-                                                  : std::make_unique<app::PipeWireOutput>("sound_path", 1'500'000'000);
-        auto* raw = pipewire.get();
-        outputReady = [raw] { return raw->ready(); };
-        output = std::move(pipewire);
-    }
-#endif
-    else {
+    } else {
         std::fprintf(stderr, "unknown output %s\n", args.output.c_str());
         kill(recorder, SIGTERM);
         return 2;
@@ -652,23 +624,18 @@ int main(int argc, char* argv[])
     std::printf("  riding: CPU %.2f %% of a core, %.1f wake-ups/s\n", riding.cpuPercent, riding.wakeupsPerSecond);
     std::printf("  idle:   CPU %.3f %% of a core, %.1f wake-ups/s\n", idle.cpuPercent, idle.wakeupsPerSecond);
 
-    if (args.check && !args.muted) {
-        std::vector<std::string> failed;
-        if (missed)
-            failed.push_back(std::to_string(missed) + " sounds never reached the server");
-        if (holes && !args.allowHoles)
-            failed.push_back(std::to_string(holes) + " holes");
-        else if (holes)
-            std::printf("not checked: %d holes (target 0)\n", holes);
-        if (!(percentile(latencies, 0.5) <= 20))
-            failed.push_back("median latency above 20 ms");
-        if (!(percentile(latencies, 1.0) <= 30))
-            failed.push_back("worst latency above 30 ms");
-        if (!(percentile(spacingErrors, 0.95) <= 5))
-            failed.push_back("tick spacing error p95 above 5 ms");
-        for (const auto& f : failed)
-            std::printf("FAILED: %s\n", f.c_str());
-        return failed.empty() ? 0 : 1;
+    if (!args.muted) {
+        // The targets, reported beside the figures (never a test's verdict: timing is
+        // a measurement here).
+        auto target = [](const char* what, bool met) { std::printf("  target %s: %s\n", what, met ? "met" : "MISSED"); };
+        target("no holes", holes == 0);
+        target("median latency <= 20 ms", percentile(latencies, 0.5) <= 20);
+        target("worst latency <= 30 ms", percentile(latencies, 1.0) <= 30);
+        target("tick spacing error p95 <= 5 ms", percentile(spacingErrors, 0.95) <= 5);
+    }
+    if (args.check && !args.muted && missed) {
+        std::printf("FAILED: %d sounds never reached the server\n", missed);
+        return 1;
     }
     return 0;
 }

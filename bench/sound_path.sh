@@ -43,7 +43,7 @@ pactl set-default-sink dunaclivo_null
 sleep 0.3
 
 status=0
-for run in "--output pulse" "--output pulse --muted" "--output pipewire" "--output pipewire --muted" "--output qt" "--output qt --muted" "--output paplay"; do
+for run in "--output pulse" "--output pulse --muted" "--output paplay"; do
   [[ -n ${DUNACLIVO_SOUND_OUTPUTS:-} && " ${DUNACLIVO_SOUND_OUTPUTS} " != *" ${run#--output } "* ]] && continue
   # shellcheck disable=SC2086
   "$build/bench/sound_path" $run --seconds "$seconds" --sounds "$here/../assets/SOUND" "$@" || status=$?

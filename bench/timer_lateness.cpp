@@ -6,7 +6,7 @@
 //
 // Prints, per interval, the number of ticks and the median, p99 and maximum lateness.
 
-#include "app/qt_timer_driver.h"
+#include "qt/qt_timer_driver.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 

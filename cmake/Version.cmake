@@ -17,6 +17,12 @@ set(DUNACLIVO_RC_PRODUCT_VERSION_TEXT "1.0.0.0")
 unset(_minor)
 unset(_minor_length)
 
-# Generated headers live under build/generated, included as "app/version.h".
+# Generated headers live under build/generated, included as "version.h".
 set(DUNACLIVO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${DUNACLIVO_GENERATED_DIR}/app/version.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${DUNACLIVO_GENERATED_DIR}/version.h @ONLY)
+
+# The version record and the program file's icon, for every Windows build of a front
+# end (and the windows_resource test): build/generated/dunaclivo.rc.
+set(DUNACLIVO_ICO ${CMAKE_SOURCE_DIR}/assets/icons/dunaclivo.ico)
+set(DUNACLIVO_RC ${DUNACLIVO_GENERATED_DIR}/dunaclivo.rc)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dunaclivo.rc.in ${DUNACLIVO_RC} @ONLY)

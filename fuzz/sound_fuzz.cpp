@@ -4,6 +4,7 @@
 // another exception, a hang) is a finding.
 
 #include "platform/errors.h"
+#include "platform/audio_mixer.h"
 #include "platform/sound.h"
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // CTRL repeats its press so that a wrench coming up beside the bike is collected.
 // The game runs on a virtual timeline with a fixed time of day, so the test decides
 // when the ride starts and when the wrench comes up, and every draw is known.
-#include "app/main_window.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -95,8 +96,9 @@ class HeldKeysTest : public QObject {
     static constexpr int32_t kMiddleLaneTraffic = 3;
     platform::FixedUtcClock utc{kEmptyRoad};
     Recorder errors;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<game::TForm1> form;
+    std::unique_ptr<qt::Program> program;
+    MainWindow* window = nullptr;
+    game::TForm1* form = nullptr;
 
     QPoint onScreen(E id) const
     {
@@ -140,13 +142,12 @@ private slots:
     {
         errors.shown.clear();
         utc.set(0, 0, 0, kEmptyRoad);
-        window = std::make_unique<MainWindow>();
-        form = std::make_unique<game::TForm1>(game::Platform{timeline.queue(), audio, utc, errors, window.get()});
-        window->attach(*form);
-        form->entry([&] { form->FormCreate(); });
+        program = std::make_unique<qt::Program>(qt::Services{&timeline.queue(), &audio, &utc, &errors, nullptr, false});
+        window = &program->window();
+        form = &program->form();
         window->move(0, 0);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
         QTRY_VERIFY(window->isActiveWindow());
 
@@ -166,8 +167,7 @@ private slots:
         xdotool({QStringLiteral("keyup"), QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Up"),
                  QStringLiteral("Down"), QStringLiteral("ctrl")});
         QTest::qWait(50);
-        form.reset();
-        window.reset();
+        program.reset();
     }
 
     // A held arrow acts once, however long it is held and however late the program

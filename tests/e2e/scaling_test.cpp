@@ -2,11 +2,12 @@
 // of the scenery shows each pixel of its picture as a 2 x 2 block of the same colour,
 // so the pixel art keeps its palette instead of being smoothed into blends; the case and
 // its buttons show their pictures drawn at twice the size.
-#include "app/about_form.h"
-#include "app/face_pictures.h"
-#include "app/main_window.h"
-#include "app/shell_open.h"
-#include "app/splash_form.h"
+#include "qt/about_form.h"
+#include "qt/face_pictures.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+#include "qt/shell_open.h"
+#include "qt/splash_form.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -54,10 +55,8 @@ private slots:
         platform::SilentAudioOutput audio;
         platform::FixedUtcClock utc;
         Recorder errors;
-        MainWindow window;
-        game::TForm1 form(game::Platform{timeline.queue(), audio, utc, errors, &window});
-        window.attach(form);
-        form.entry([&] { form.FormCreate(); });
+        qt::Program program(qt::Services{&timeline.queue(), &audio, &utc, &errors, nullptr, false});
+        MainWindow& window = program.window();
         window.move(0, 0);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -4,11 +4,13 @@
 // types on the X display that Weston's output window is on, and the compositor's seat
 // hands it to the program, held keys included. Screenshots come from the compositor
 // (weston-screenshooter).
-#include "app/about_form.h"
-#include "app/face_pictures.h"
-#include "app/main_window.h"
-#include "app/shell_open.h"
-#include "app/splash_form.h"
+#include "qt/about_form.h"
+#include "qt/face_pictures.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+#include "qt/shell_open.h"
+#include "face/windows.h"
+#include "qt/splash_form.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -64,10 +66,6 @@ QString num(int v) { return QString::number(v); }
 
 bool pointerTo(QPoint at) { return xdo({QStringLiteral("mousemove"), num(at.x()), num(at.y())}); }
 
-bool clickAt(QPoint at, int button)
-{
-    return xdo({QStringLiteral("mousemove"), num(at.x()), num(at.y()), QStringLiteral("click"), num(button)});
-}
 
 bool key(const QString& name) { return xdo({QStringLiteral("key"), name}); }
 
@@ -172,6 +170,15 @@ std::optional<Shot> screenshotUntil(Cond cond)
     return shot;
 }
 
+// Moves the pointer, then clicks. A screenshot in between is a round trip through the
+// compositor: by its end the compositor has taken the move and given the pointer to the
+// surface under it, so the click goes where the pointer is (a move and a click sent at
+// once can reach the compositor together, the click still for the surface the pointer left).
+bool clickAt(QPoint at, int button)
+{
+    return pointerTo(at) && screenshot() && xdo({QStringLiteral("click"), num(button)});
+}
+
 QByteArray describe(const std::optional<Shot>& shot) { return shot ? shot->describe() : "no screenshot"; }
 
 // Where the compositor put a window's client area on the screen, which its client is
@@ -219,29 +226,20 @@ QByteArray text(QPoint p) { return QByteArray::number(p.x()) + "," + QByteArray:
 
 } // namespace
 
-// The program's windows, wired as app/main.cpp wires them.
+// The program as it runs, on a virtual timeline with a fixed time of day, its sounds
+// from the source tree.
 struct Program {
+    bool inAssets = QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
     platform::VirtualTimeline timeline;
     platform::SilentAudioOutput audio;
     platform::FixedUtcClock utc;
     Recorder errors;
     NoShell shell;
-    MainWindow window;
-    game::TForm1 form{game::Platform{timeline.queue(), audio, utc, errors, &window}};
-    SplashForm splash{shell, [this] { window.placeForPlay(); }};
-    AboutForm about;
-
-    Program()
-    {
-        QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
-        window.attach(form);
-        form.entry([&] { form.FormCreate(); });
-        for (QWidget* owned : {static_cast<QWidget*>(&splash), static_cast<QWidget*>(&about)})
-            owned->setParent(&window, owned->windowFlags());
-        splash.setAboutForm(&about);
-        window.setSplash(&splash);
-        window.setPopupMenu(splash.PM_Menu, splash.shortcutActions());
-    }
+    qt::Program wired{qt::Services{&timeline.queue(), &audio, &utc, &errors, &shell}};
+    MainWindow& window = wired.window();
+    game::TForm1& form = wired.form();
+    SplashForm& splash = wired.splash();
+    AboutForm& about = wired.about();
 };
 
 // 00:00:00.016 draws 18 of 36 (a wrench 28 s into the ride), side 1 of 2 (the right)
@@ -270,7 +268,7 @@ class WaylandTest : public QObject {
     // CTRL, in lane 2 at speed 1, on an empty road.
     void startRiding(Program& program)
     {
-        auto& [timeline, audio, utc, errors, shell, window, form, splash, about] = program;
+        auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
         utc.set(0, 0, 0, kEmptyRoad);
         window.start();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
@@ -340,7 +338,7 @@ private slots:
         QVERIFY2(later && later->splashAlone(), describe(later));
 
         // The splash's black client area is the black on screen; PLAY lies at 48, 280.
-        QCOMPARE(later->blackBox.size(), QSize(SplashForm::ClientWidth, SplashForm::ClientHeight));
+        QCOMPARE(later->blackBox.size(), QSize(face::splashWindow().clientWidth, face::splashWindow().clientHeight));
         QVERIFY(clickAt(later->blackBox.topLeft() + QPoint(48 + 32, 280 + 12), 1));
         const auto played = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
         QVERIFY2(played && played->caseAlone(), describe(played));
@@ -350,7 +348,7 @@ private slots:
     void playTheGameThroughTheCompositor()
     {
         Program program;
-        auto& [timeline, audio, utc, errors, shell, window, form, splash, about] = program;
+        auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
         window.start();
 
         QTRY_VERIFY(splash.isVisible());
@@ -500,7 +498,7 @@ private slots:
         startRiding(program);
         if (QTest::currentTestFailed())
             return;
-        auto& [timeline, audio, utc, errors, shell, window, form, splash, about] = program;
+        auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
         // A wrench is offered below four lives only: lose one to the traffic first.
         utc.set(0, 0, 0, kMiddleLaneTraffic);
         QVERIFY(advanceUntil(timeline, [&] { return !form.Timer_Pista.Enabled(); }, 10000));
@@ -536,7 +534,7 @@ private slots:
     void sceneryKeepsItsPixelsAtTwice()
     {
         Program program;
-        auto& [timeline, audio, utc, errors, shell, window, form, splash, about] = program;
+        auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
         window.start();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         splash.Puls_PlayClick();

@@ -1,7 +1,7 @@
 // The popup menu, its shortcut keys, the about window and the two documents.
-#include "app/about_form.h"
-#include "app/shell_open.h"
-#include "app/splash_form.h"
+#include "qt/about_form.h"
+#include "qt/shell_open.h"
+#include "qt/splash_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,11 +1,12 @@
 // What a screen reader finds: the main window as a window, the splash and about windows
 // as dialogs, named pictures, links it can press, and the popup menu opened from the
 // keyboard (the Menu key, Shift+F10).
-#include "app/about_form.h"
-#include "app/accessibility.h"
-#include "app/main_window.h"
-#include "app/shell_open.h"
-#include "app/splash_form.h"
+#include "qt/about_form.h"
+#include "qt/accessibility.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+#include "qt/shell_open.h"
+#include "qt/splash_form.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -39,10 +40,11 @@ class AccessibilityTest : public QObject {
     platform::FixedUtcClock utc;
     Recorder errors;
     FakeShell shell;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<game::TForm1> form;
-    std::unique_ptr<SplashForm> splash;
-    std::unique_ptr<AboutForm> about;
+    std::unique_ptr<qt::Program> program;
+    MainWindow* window = nullptr;
+    game::TForm1* form = nullptr;
+    SplashForm* splash = nullptr;
+    AboutForm* about = nullptr;
 
 private slots:
     void initTestCase()
@@ -54,23 +56,17 @@ private slots:
     void init()
     {
         shell.targets.clear();
-        window = std::make_unique<MainWindow>();
-        form = std::make_unique<game::TForm1>(game::Platform{timeline.queue(), audio, utc, errors, window.get()});
-        window->attach(*form);
-        form->entry([&] { form->FormCreate(); });
-        splash = std::make_unique<SplashForm>(shell, [] {});
-        about = std::make_unique<AboutForm>();
-        splash->setAboutForm(about.get());
-        window->setPopupMenu(splash->PM_Menu, splash->shortcutActions());
+        program = std::make_unique<qt::Program>(qt::Services{&timeline.queue(), &audio, &utc, &errors, &shell, false});
+        window = &program->window();
+        form = &program->form();
+        splash = &program->splash();
+        about = &program->about();
     }
 
     void cleanup()
     {
         splash->PM_Menu->hide();
-        form.reset();
-        window.reset();
-        about.reset();
-        splash.reset();
+        program.reset();
     }
 
     void windowRoles_data()
@@ -87,8 +83,8 @@ private slots:
         QFETCH(QString, which);
         QFETCH(int, role);
         QFETCH(QString, name);
-        QWidget* w = which == "main" ? static_cast<QWidget*>(window.get())
-                     : which == "splash" ? static_cast<QWidget*>(splash.get()) : static_cast<QWidget*>(about.get());
+        QWidget* w = which == "main" ? static_cast<QWidget*>(window)
+                     : which == "splash" ? static_cast<QWidget*>(splash) : static_cast<QWidget*>(about);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         QVERIFY(a);
         QCOMPARE(int(a->role()), role);
@@ -192,8 +188,8 @@ private slots:
         QFETCH(bool, opens);
         window->move(100, 50);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (opens) {
             QTRY_VERIFY(splash->PM_Menu->isVisible());
             QCOMPARE(splash->PM_Menu->pos(), window->mapToGlobal(window->rect().center()));

@@ -1,6 +1,6 @@
 // The application's error display: the box's look, and that repeated failures leave a
 // bounded number of boxes and never nest an event loop.
-#include "app/error_box.h"
+#include "qt/error_box.h"
 #include "platform/timers.h"
 
 #include <QApplication>

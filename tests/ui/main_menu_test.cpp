@@ -1,11 +1,12 @@
 // The main window with its borrowed popup menu: right-button releases open it at the
 // pointer after the element has had its release, F1-F3 run their items, and the
 // game's timers run on while the menu or the about window is open.
-#include "app/about_form.h"
-#include "app/main_window.h"
-#include "app/qt_timer_driver.h"
-#include "app/shell_open.h"
-#include "app/splash_form.h"
+#include "qt/about_form.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+#include "qt/qt_timer_driver.h"
+#include "qt/shell_open.h"
+#include "qt/splash_form.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -42,54 +43,43 @@ QPoint centre(E id)
 class MainMenuTest : public QObject {
     Q_OBJECT
 
-    platform::SystemMonotonicClock clock;
-    std::unique_ptr<platform::TimerQueue> timers;
-    std::unique_ptr<QtTimerDriver> driver;
     platform::SilentAudioOutput audio;
     platform::FixedUtcClock utc;
     Recorder errors;
     FakeShell shell;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<game::TForm1> form;
-    std::unique_ptr<SplashForm> splash;
-    std::unique_ptr<AboutForm> about;
+    std::unique_ptr<qt::Program> program;
+    MainWindow* window = nullptr;
+    game::TForm1* form = nullptr;
+    SplashForm* splash = nullptr;
+    AboutForm* about = nullptr;
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
     {
         QMouseEvent ev(type, QPointF(at), window->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &ev);
+        QApplication::sendEvent(window, &ev);
     }
 
 private slots:
     void init()
     {
         QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
-        timers = std::make_unique<platform::TimerQueue>(clock);
-        driver = std::make_unique<QtTimerDriver>(*timers);
-        window = std::make_unique<MainWindow>();
-        form = std::make_unique<game::TForm1>(game::Platform{*timers, audio, utc, errors, window.get()});
-        window->attach(*form);
-        form->entry([&] { form->FormCreate(); });
-        splash = std::make_unique<SplashForm>(shell, [this] { window->placeForPlay(); });
-        about = std::make_unique<AboutForm>();
-        splash->setAboutForm(about.get());
-        window->setPopupMenu(splash->PM_Menu, splash->shortcutActions());
+        // The real clock and timer driver: the game's timers run on while the menu is open.
+        program = std::make_unique<qt::Program>(qt::Services{nullptr, &audio, &utc, &errors, &shell, false});
+        window = &program->window();
+        form = &program->form();
+        splash = &program->splash();
+        about = &program->about();
         window->move(50, 20);
         window->show();
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window));
         shell.targets.clear();
     }
 
     void cleanup()
     {
         splash->PM_Menu->hide();
-        form.reset();
-        window.reset();
-        about.reset();
-        splash.reset();
-        driver.reset();
-        timers.reset();
+        program.reset();
     }
 
     void rightReleaseOpensTheMenuAtThePointer_data()
@@ -139,7 +129,7 @@ private slots:
         mouse(QEvent::MouseButtonPress, onCase, Qt::LeftButton, Qt::LeftButton);
         QMouseEvent drag(QEvent::MouseMove, QPointF(onCase), window->mapToGlobal(QPointF(onCase + QPoint(7, 5))),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &drag);
+        QApplication::sendEvent(window, &drag);
         QCOMPARE(window->pos(), start + QPoint(7, 5));
         mouse(QEvent::MouseButtonRelease, onCase, Qt::LeftButton, Qt::NoButton);
     }
@@ -160,21 +150,21 @@ private slots:
 
     void functionKeysRunTheirMenuItems()
     {
-        QTest::keyClick(window.get(), Qt::Key_F2);
-        QTest::keyClick(window.get(), Qt::Key_F3);
+        QTest::keyClick(window, Qt::Key_F2);
+        QTest::keyClick(window, Qt::Key_F3);
         QCOMPARE(shell.targets.size(), 2);
         QVERIFY(shell.targets[0].endsWith(QLatin1String("readme.txt")));
         QVERIFY(shell.targets[1].endsWith(QLatin1String("whatsnew.txt")));
-        QTest::keyClick(window.get(), Qt::Key_F1);
+        QTest::keyClick(window, Qt::Key_F1);
         QTRY_VERIFY(about->isVisible());
         QCOMPARE(about->frameGeometry().topLeft(), QPoint(0, 0));
     }
 
     void modifiedFunctionKeysDoNothing()
     {
-        QTest::keyClick(window.get(), Qt::Key_F1, Qt::ShiftModifier);
-        QTest::keyClick(window.get(), Qt::Key_F2, Qt::ControlModifier);
-        QTest::keyClick(window.get(), Qt::Key_F3, Qt::AltModifier);
+        QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(window, Qt::Key_F2, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_F3, Qt::AltModifier);
         QVERIFY(!about->isVisible());
         QVERIFY(shell.targets.isEmpty());
     }
@@ -182,7 +172,7 @@ private slots:
     void timersRunOnWhileTheMenuAndTheAboutWindowAreOpen()
     {
         int ticks = 0;
-        platform::CountdownTimer t(*timers, "t", false, 30);
+        platform::CountdownTimer t(program->timers(), "t", false, 30);
         t.setOnTimer([&] { ++ticks; });
         t.setEnabled(true);
         mouse(QEvent::MouseButtonRelease, QPoint(40, 650), Qt::RightButton, Qt::NoButton);

@@ -1,7 +1,10 @@
 // The main window as a view of the game machine: painting, hit testing through real
 // mouse events, dragging, hints, cursors, keys and placement.
-#include "app/face_pictures.h"
-#include "app/main_window.h"
+#include "qt/face_pictures.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+#include "qt/splash_form.h"
+#include "face/windows.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -54,21 +57,22 @@ class MainWindowTest : public QObject {
     platform::SilentAudioOutput audio;
     platform::FixedUtcClock utc;
     Recorder errors;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<game::TForm1> form;
+    std::unique_ptr<qt::Program> program;
+    MainWindow* window = nullptr;
+    game::TForm1* form = nullptr;
 
     void send(QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held)
     {
         const QPointF global = window->mapToGlobal(QPointF(local));
         QMouseEvent ev(type, QPointF(local), global, button, held, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &ev);
+        QApplication::sendEvent(window, &ev);
     }
     // A move to a screen position, as the pointer reports it.
     void moveTo(QPoint global, Qt::MouseButtons held)
     {
         const QPointF local = window->mapFromGlobal(QPointF(global));
         QMouseEvent ev(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, held, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &ev);
+        QApplication::sendEvent(window, &ev);
     }
 
 private slots:
@@ -76,19 +80,17 @@ private slots:
     {
         QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
         errors.shown.clear();
-        window = std::make_unique<MainWindow>();
-        form = std::make_unique<game::TForm1>(game::Platform{timeline.queue(), audio, utc, errors, window.get()});
-        window->attach(*form);
-        form->entry([&] { form->FormCreate(); });
+        program = std::make_unique<qt::Program>(qt::Services{&timeline.queue(), &audio, &utc, &errors, nullptr, false});
+        window = &program->window();
+        form = &program->form();
         window->move(100, 50);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
     void cleanup()
     {
-        form.reset();
-        window.reset();
+        program.reset();
     }
 
     void windowProperties()
@@ -101,37 +103,19 @@ private slots:
         QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     }
 
-    void placementArithmetic_data()
-    {
-        QTest::addColumn<int>("display");
-        QTest::addColumn<int>("outer");
-        QTest::addColumn<int>("left");
-        QTest::newRow("1024 wide, 471 outer") << 1024 << 471 << 276;
-        QTest::newRow("exact half") << 1000 << 470 << 265;
-        QTest::newRow("narrower by 3: d = -1.5") << 468 << 471 << -1;
-        QTest::newRow("much narrower: not clamped") << 300 << 471 << -85;
-    }
-    void placementArithmetic()
-    {
-        QFETCH(int, display);
-        QFETCH(int, outer);
-        QFETCH(int, left);
-        QCOMPARE(MainWindow::playLeft(display, outer), left);
-    }
-
     void placeForPlayCentresHorizontallyKeepsTop()
     {
         window->move(-480, 0);
         QTRY_COMPARE(window->pos(), QPoint(-480, 0));
         window->placeForPlay();
         const int display = QGuiApplication::primaryScreen()->geometry().width();
-        QCOMPARE(window->pos(), QPoint(MainWindow::playLeft(display, window->frameGeometry().width()), 0));
+        QCOMPARE(window->pos(), QPoint(face::playLeft(display, window->frameGeometry().width()), 0));
     }
 
     void clickOnOffAtItsPlaceShowsTheIdlePicture()
     {
         const QImage before = window->grab().toImage();
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre(E::Im_OnOff));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(E::Im_OnOff));
         QVERIFY(form->Acceso);
         QVERIFY(form->Visible(E::Im_GameOver));
         QVERIFY(form->Visible(E::Im_Cruscotto));
@@ -174,7 +158,7 @@ private slots:
         QCoreApplication::processEvents();
         const QImage idle = window->grab().toImage();
         const QPoint acl = centre(E::Im_ACL);
-        QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, acl);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, acl);
         QVERIFY(form->Visible(E::Im_Completa));
         const QImage held = window->grab().toImage();
         // Every segment's rectangle, hidden ones included, now has black in it.
@@ -186,7 +170,7 @@ private slots:
                     black = qGray(part.pixel(x, y)) < 40;
             QVERIFY2(black, face::element(id).name.data());
         }
-        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, acl);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, acl);
         QVERIFY(!form->Visible(E::Im_Completa));
         QVERIFY(!form->Acceso);
         // Off: the LCD shows the scenery alone.
@@ -348,12 +332,11 @@ private slots:
 
     void splashComesUpAtTheFirstActivationOnly()
     {
-        // A window of its own, with the splash known before it is first shown.
-        MainWindow main;
-        game::TForm1 f(game::Platform{timeline.queue(), audio, utc, errors, &main});
-        main.attach(f);
-        QWidget splash;
-        main.setSplash(&splash);
+        // A program of its own, as it starts: the splash known before the window is shown.
+        qt::Program own(qt::Services{&timeline.queue(), &audio, &utc, &errors});
+        MainWindow& main = own.window();
+        game::TForm1& f = own.form();
+        SplashForm& splash = own.splash();
         QVERIFY(f.Primo_Avvio);
         main.show();
         main.activateWindow();
@@ -386,33 +369,33 @@ private slots:
         QFETCH(QString, hint);
         QToolTip::hideText();
         QHelpEvent help(QEvent::ToolTip, at, window->mapToGlobal(at));
-        QApplication::sendEvent(window.get(), &help);
+        QApplication::sendEvent(window, &help);
         QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), hint);
         QToolTip::hideText();
     }
 
     void cursorsFollowTheElementUnderThePointer()
     {
-        QTest::mouseMove(window.get(), centre(E::Im_OnOff));
+        QTest::mouseMove(window, centre(E::Im_OnOff));
         QCOMPARE(window->cursor().shape(), Qt::PointingHandCursor);
-        QTest::mouseMove(window.get(), centre(E::Im_Start));
+        QTest::mouseMove(window, centre(E::Im_Start));
         QCOMPARE(window->cursor().shape(), Qt::BitmapCursor);
         QVERIFY(!window->cursor().pixmap().isNull());
-        QTest::mouseMove(window.get(), centre(E::Sh_Sx));
+        QTest::mouseMove(window, centre(E::Sh_Sx));
         QCOMPARE(window->cursor().shape(), Qt::BitmapCursor);
-        QTest::mouseMove(window.get(), QPoint(30, 600));
+        QTest::mouseMove(window, QPoint(30, 600));
         QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     }
 
     void ctrlHidesStartAndAnyReleaseShowsIt()
     {
-        QTest::keyPress(window.get(), Qt::Key_Control);
+        QTest::keyPress(window, Qt::Key_Control);
         QVERIFY(!form->Visible(E::Im_Start));
         // An auto-repeat release is not a release.
         QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, QString(), true);
-        QApplication::sendEvent(window.get(), &repeatUp);
+        QApplication::sendEvent(window, &repeatUp);
         QVERIFY(!form->Visible(E::Im_Start));
-        QTest::keyRelease(window.get(), Qt::Key_A);
+        QTest::keyRelease(window, Qt::Key_A);
         QVERIFY(form->Visible(E::Im_Start));
         QVERIFY(form->Tasto_Libero);
     }
@@ -420,13 +403,13 @@ private slots:
     void caseControlsHaveAccessibleNamesAndCanBePressed()
     {
         QStringList names;
-        for (auto* b : window->findChildren<QAbstractButton*>())
+        for (auto* b : window->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
             names << b->accessibleName();
         names.sort();
         QCOMPARE(names, (QStringList{"ACC (up)", "ACL", "BRAKE (down)", "LEFT", "ON/OFF", "RIGHT", "SOUND", "START"}));
         // The stand-ins let the mouse through to the face.
         QCOMPARE(window->childAt(centre(E::Im_OnOff)), nullptr);
-        for (auto* b : window->findChildren<QAbstractButton*>())
+        for (auto* b : window->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
             if (b->accessibleName() == "ON/OFF")
                 b->click();
         QVERIFY(form->Acceso);

@@ -3,7 +3,7 @@
 // once and the output shuts down; nothing is heard and nothing is reported. (Sound
 // reaching a real server is checked by e2e_sound_server.)
 
-#include "app/pulse_output.h"
+#include "qt/pulse_output.h"
 #include "silent_server.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 // The splash window: its look, PLAY, the two links and where it comes up.
-#include "app/shell_open.h"
-#include "app/splash_form.h"
+#include "qt/shell_open.h"
+#include "qt/splash_form.h"
+#include "face/windows.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -12,6 +13,12 @@
 #include <QWindow>
 
 namespace {
+
+QPoint centred(QSize display, QSize outer)
+{
+    const face::Point p = face::centredPosition(display.width(), display.height(), outer.width(), outer.height());
+    return {p.x, p.y};
+}
 
 class FakeShell : public ShellOpener {
 public:
@@ -182,26 +189,6 @@ private slots:
         QCOMPARE(shell->targets, QStringList{target});
     }
 
-    void centredPosition_data()
-    {
-        QTest::addColumn<QSize>("display");
-        QTest::addColumn<QSize>("outer");
-        QTest::addColumn<QPoint>("expected");
-        QTest::newRow("client only") << QSize(1024, 768) << QSize(161, 322) << QPoint(431, 223);
-        QTest::newRow("framed, halves dropped") << QSize(1024, 768) << QSize(167, 345) << QPoint(428, 211);
-        QTest::newRow("exact halves") << QSize(800, 600) << QSize(170, 350) << QPoint(315, 125);
-        QTest::newRow("display too small") << QSize(150, 300) << QSize(167, 345) << QPoint(0, 0);
-        QTest::newRow("too narrow only") << QSize(160, 768) << QSize(167, 345) << QPoint(0, 211);
-        QTest::newRow("one pixel short") << QSize(166, 344) << QSize(167, 345) << QPoint(0, 0);
-    }
-    void centredPosition()
-    {
-        QFETCH(QSize, display);
-        QFETCH(QSize, outer);
-        QFETCH(QPoint, expected);
-        QCOMPARE(SplashForm::centredPosition(display, outer), expected);
-    }
-
     void comesUpCentred()
     {
         splash->show();
@@ -211,7 +198,7 @@ private slots:
         const QRect frame = splash->frameGeometry();
         QCOMPARE(frame.size(), splash->windowHandle()->frameGeometry().size());
         QCOMPARE(frame.topLeft(),
-                 display.topLeft() + SplashForm::centredPosition(display.size(), frame.size()));
+                 display.topLeft() + centred(display.size(), frame.size()));
         QCOMPARE(splash->size(), QSize(161, 322));
     }
 

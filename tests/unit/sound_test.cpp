@@ -2,6 +2,7 @@
 // mixer's voices, and the committed sound files.
 
 #include "platform/errors.h"
+#include "platform/audio_mixer.h"
 #include "platform/sound.h"
 #include "support/platform_values.h"
 #include "support/wav_fixture.h"

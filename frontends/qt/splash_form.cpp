@@ -1,9 +1,9 @@
-#include "app/splash_form.h"
+#include "qt/splash_form.h"
 
-#include "app/about_form.h"
-#include "app/face_pictures.h"
-#include "app/shell_open.h"
-#include "app/version.h"
+#include "qt/about_form.h"
+#include "qt/face_pictures.h"
+#include "qt/shell_open.h"
+#include "qt/window_data.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,25 +16,10 @@
 
 #include <algorithm>
 
-const QString SplashForm::EmailAddress = QStringLiteral("quarzolo@example.org");
-const QString SplashForm::WebAddress = QStringLiteral("http://quarzolo.example.org/");
+const QString SplashForm::EmailAddress = qt::text(face::findElement(face::splashWindow(), "La_Email")->text);
+const QString SplashForm::WebAddress = qt::text(face::findElement(face::splashWindow(), "La_Http")->text);
 
 namespace {
-
-// "MS Sans Serif" 8 pt as drawn at 96 dpi: 11 pixels, never scaled. Where it is
-// missing the nearest sans with the same metrics stands in. Full hinting without
-// antialiasing gives the glyph widths and the crisp look of the original.
-QFont splashFont(bool bold)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setPixelSize(11);
-    font.setBold(bold);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
 
 void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
@@ -91,10 +76,11 @@ SplashForm::SplashForm(ShellOpener& shell, std::function<void()> placeMainWindow
       m_shell(shell), m_placeMainWindowForPlay(std::move(placeMainWindowForPlay))
 {
     setObjectName(QStringLiteral("SplashForm"));
-    setWindowTitle(QStringLiteral("About Dunax..."));
-    setFixedSize(ClientWidth, ClientHeight);
+    const face::WindowSpec& spec = face::splashWindow();
+    setWindowTitle(qt::text(spec.caption));
+    setFixedSize(spec.clientWidth, spec.clientHeight);
     setAutoFillBackground(true);
-    setTextColour(this, QPalette::Window, Qt::black);
+    setTextColour(this, QPalette::Window, qt::colour(spec.background));
     // No menu of its own: a right click here opens nothing.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
@@ -104,54 +90,62 @@ SplashForm::SplashForm(ShellOpener& shell, std::function<void()> placeMainWindow
 
 void SplashForm::createElements()
 {
-    Im_Piccina = new QLabel(this);
-    Im_Piccina->setObjectName(QStringLiteral("Im_Piccina"));
-    Im_Piccina->setGeometry(37, 56, 86, 136);
-    Im_Piccina->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const QPixmap miniature(QStringLiteral(":/pictures/Im_Piccina.jpg"));
-    if (!miniature.isNull())
-        Im_Piccina->setPixmap(miniature);
-    Im_Piccina->setAccessibleName(QStringLiteral("The hand-held, in miniature"));
-
-    auto label = [this](auto* made, const char* name, int top, const QString& text, bool bold,
-                        const QColor& colour) {
-        made->setObjectName(QLatin1String(name));
-        made->setGeometry(0, top, ClientWidth, 13);
-        made->setText(text);
-        made->setTextFormat(Qt::PlainText);
-        made->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        made->setMargin(0);
-        made->setIndent(0);
-        made->setFont(splashFont(bold));
-        setTextColour(made, QPalette::WindowText, colour);
-        return made;
-    };
-    La_Title = label(new QLabel(this), "La_Title", 16, QStringLiteral("Dunaclivo"), true, Qt::white);
-    La_Version = label(new QLabel(this), "La_Version", 32, QStringLiteral("Version " DUNACLIVO_VERSION_TEXT), true, Qt::white);
-    La_Released = label(new QLabel(this), "La_Released", 200, QStringLiteral("Released by _Quarzolo_"),
-                        false, Qt::white);
-    La_Date = label(new QLabel(this), "La_Date", 216, QStringLiteral("on February 18th, 2000"), false,
-                    Qt::white);
-    La_Email = label(new LinkLabel(this), "La_Email", 232, EmailAddress, false, Qt::blue);
-    La_Http = label(new LinkLabel(this), "La_Http", 252, WebAddress, false, Qt::blue);
-    for (LinkLabel* link : {La_Email, La_Http}) {
-        QFont font = link->font();
-        font.setUnderline(true);
-        link->setFont(font);
-        link->setCursor(Qt::PointingHandCursor);
+    // Every element as the window data describes it, in creation order.
+    for (const face::WindowElement& e : face::splashWindow().elements) {
+        QWidget* made = nullptr;
+        switch (e.kind) {
+        case face::Widget::Picture: {
+            auto* picture = new QLabel(this);
+            picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            const QPixmap pixmap(QStringLiteral(":/pictures/") + qt::text(e.picture));
+            if (!pixmap.isNull())
+                picture->setPixmap(pixmap);
+            picture->setAccessibleName(qt::text(e.text));
+            made = picture;
+            break;
+        }
+        case face::Widget::Label:
+        case face::Widget::Link: {
+            QLabel* label = e.kind == face::Widget::Link ? new LinkLabel(this) : new QLabel(this);
+            label->setText(qt::text(e.text));
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(qt::alignment(e.align) | Qt::AlignTop);
+            label->setMargin(0);
+            label->setIndent(0);
+            setTextColour(label, QPalette::WindowText, qt::colour(e.colour));
+            made = label;
+            break;
+        }
+        case face::Widget::Button: {
+            auto* button = new QPushButton(qt::text(e.text), this);
+            if (e.systemLightText)   // cl3DLight: Qt's Midlight role
+                setTextColour(button, QPalette::ButtonText, QGuiApplication::palette().color(QPalette::Midlight));
+            button->setAutoDefault(false);
+            made = button;
+            break;
+        }
+        case face::Widget::Bevel:
+            continue;
+        }
+        made->setObjectName(qt::text(e.name));
+        made->setGeometry(qt::rect(e.rect));
+        if (e.kind != face::Widget::Picture)
+            made->setFont(qt::font(e.font));
+        if (e.cursor == face::Cursor::Hand)
+            made->setCursor(Qt::PointingHandCursor);
+        if (!e.tabStop)
+            made->setFocusPolicy(Qt::NoFocus);
     }
+    Im_Piccina = findChild<QLabel*>(QStringLiteral("Im_Piccina"));
+    La_Title = findChild<QLabel*>(QStringLiteral("La_Title"));
+    La_Version = findChild<QLabel*>(QStringLiteral("La_Version"));
+    La_Released = findChild<QLabel*>(QStringLiteral("La_Released"));
+    La_Date = findChild<QLabel*>(QStringLiteral("La_Date"));
+    La_Email = findChild<LinkLabel*>(QStringLiteral("La_Email"));
+    La_Http = findChild<LinkLabel*>(QStringLiteral("La_Http"));
+    Puls_Play = findChild<QPushButton*>(QStringLiteral("Puls_Play"));
     connect(La_Email, &LinkLabel::clicked, this, &SplashForm::La_EmailClick);
     connect(La_Http, &LinkLabel::clicked, this, &SplashForm::La_HttpClick);
-
-    Puls_Play = new QPushButton(QStringLiteral("- PLAY -"), this);
-    Puls_Play->setObjectName(QStringLiteral("Puls_Play"));
-    Puls_Play->setGeometry(48, 280, 65, 25);
-    Puls_Play->setFont(splashFont(true));
-    // The system's three-dimensional light colour (cl3DLight; Qt's Midlight role).
-    setTextColour(Puls_Play, QPalette::ButtonText, QGuiApplication::palette().color(QPalette::Midlight));
-    Puls_Play->setCursor(Qt::PointingHandCursor);
-    Puls_Play->setFocusPolicy(Qt::NoFocus);   // not a Tab stop
-    Puls_Play->setAutoDefault(false);
     connect(Puls_Play, &QPushButton::clicked, this, &SplashForm::Puls_PlayClick);
 }
 
@@ -160,41 +154,52 @@ void SplashForm::createMenu()
     PM_Menu = new QMenu(this);
     PM_Menu->setObjectName(QStringLiteral("PM_Menu"));
 
-    auto item = [this](const char* name, const QString& caption, const QKeySequence& key) {
-        QAction* action = PM_Menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
+    for (const face::MenuItem& item : face::popupMenu()) {
+        QAction* action = item.separator ? PM_Menu->addSeparator() : PM_Menu->addAction(qt::text(item.caption));
+        action->setObjectName(qt::text(item.name));
+        if (item.shortcutKey) {
+            action->setShortcut(QKeySequence(Qt::Key_F1 + (item.shortcutKey - face::vk::F1)));
             // Active only while the window holding the action (the main window) is the
             // active one: the splash and about windows have no menu, so the keys do nothing there.
             action->setShortcutContext(Qt::WindowShortcut);
             action->setShortcutVisibleInContextMenu(true);
         }
-        return action;
+        if (item.isDefault) {
+            QFont bold = PM_Menu->font();
+            bold.setBold(true);
+            action->setFont(bold);
+            PM_Menu->setDefaultAction(action);
+        }
+        switch (item.action) {
+        case face::MenuAction::About:
+            connect(action, &QAction::triggered, this, &SplashForm::PM_1AboutClick);
+            break;
+        case face::MenuAction::Readme:
+            connect(action, &QAction::triggered, this, &SplashForm::PM_3ReadmeClick);
+            break;
+        case face::MenuAction::Whatsnew:
+            connect(action, &QAction::triggered, this, &SplashForm::PM_4WhatsnewClick);
+            break;
+        case face::MenuAction::Exit:
+            connect(action, &QAction::triggered, this, &SplashForm::PM_6ExitClick);
+            break;
+        case face::MenuAction::None:
+            break;
+        }
+    }
+    const auto actions = PM_Menu->actions();
+    auto named = [&actions](const char* name) -> QAction* {
+        for (QAction* a : actions)
+            if (a->objectName() == QLatin1String(name))
+                return a;
+        return nullptr;
     };
-    auto separator = [this](const char* name) {
-        QAction* action = PM_Menu->addSeparator();
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-
-    PM_1About = item("PM_1About", QStringLiteral("About..."), QKeySequence(Qt::Key_F1));
-    PM_2N1 = separator("PM_2N1");
-    PM_3Readme = item("PM_3Readme", QStringLiteral("View 'Readme.txt'"), QKeySequence(Qt::Key_F2));
-    PM_4Whatsnew = item("PM_4Whatsnew", QStringLiteral("View 'Whatsnew.txt'"), QKeySequence(Qt::Key_F3));
-    PM_5N2 = separator("PM_5N2");
-    PM_6Exit = item("PM_6Exit", QStringLiteral("E&xit"), QKeySequence());
-
-    // About is the default item, drawn bold.
-    QFont bold = PM_Menu->font();
-    bold.setBold(true);
-    PM_1About->setFont(bold);
-    PM_Menu->setDefaultAction(PM_1About);
-
-    connect(PM_1About, &QAction::triggered, this, &SplashForm::PM_1AboutClick);
-    connect(PM_3Readme, &QAction::triggered, this, &SplashForm::PM_3ReadmeClick);
-    connect(PM_4Whatsnew, &QAction::triggered, this, &SplashForm::PM_4WhatsnewClick);
-    connect(PM_6Exit, &QAction::triggered, this, &SplashForm::PM_6ExitClick);
+    PM_1About = named("PM_1About");
+    PM_2N1 = named("PM_2N1");
+    PM_3Readme = named("PM_3Readme");
+    PM_4Whatsnew = named("PM_4Whatsnew");
+    PM_5N2 = named("PM_5N2");
+    PM_6Exit = named("PM_6Exit");
 }
 
 void SplashForm::setAboutForm(AboutForm* about)
@@ -205,14 +210,6 @@ void SplashForm::setAboutForm(AboutForm* about)
 QList<QAction*> SplashForm::shortcutActions() const
 {
     return {PM_1About, PM_3Readme, PM_4Whatsnew};
-}
-
-QPoint SplashForm::centredPosition(QSize display, QSize outer)
-{
-    // Integer division truncates toward zero, as the rule wants.
-    const int left = (display.width() - outer.width()) / 2;
-    const int top = (display.height() - outer.height()) / 2;
-    return {std::max(left, 0), std::max(top, 0)};
 }
 
 void SplashForm::setVisible(bool visible)
@@ -230,11 +227,14 @@ void SplashForm::setVisible(bool visible)
         // already on screen as the estimate; the checks below correct it once the
         // window manager has framed this one.
         const QMargins estimate = frameEstimate(windowHandle());
-        m_outerUsed = QSize(ClientWidth + estimate.left() + estimate.right(),
-                            ClientHeight + estimate.top() + estimate.bottom());
+        const face::WindowSpec& spec = face::splashWindow();
+        m_outerUsed = QSize(spec.clientWidth + estimate.left() + estimate.right(),
+                            spec.clientHeight + estimate.top() + estimate.bottom());
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect display = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-        move(display.topLeft() + centredPosition(display.size(), m_outerUsed));
+        const face::Point centre = face::centredPosition(display.width(), display.height(),
+                                                         m_outerUsed.width(), m_outerUsed.height());
+        move(display.topLeft() + QPoint(centre.x, centre.y));
         QWidget::setVisible(true);
         const int last = std::size(centringChecksMs) - 1;
         for (int i = 0; i <= last; ++i) {
@@ -271,7 +271,8 @@ void SplashForm::recentre(bool final)
         return;
     const QRect frame = window->frameGeometry();
     const QRect display = screen->geometry();
-    const QPoint target = display.topLeft() + centredPosition(display.size(), frame.size());
+    const face::Point centre = face::centredPosition(display.width(), display.height(), frame.width(), frame.height());
+    const QPoint target = display.topLeft() + QPoint(centre.x, centre.y);
     m_outerUsed = frame.size();
     if (frame.topLeft() != target)
         window->setFramePosition(target);
@@ -302,12 +303,12 @@ void SplashForm::closeEvent(QCloseEvent* event)
 
 void SplashForm::La_EmailClick()
 {
-    m_shell.open(QStringLiteral("mailto:") + EmailAddress);
+    m_shell.open(qt::text(face::findElement(face::splashWindow(), "La_Email")->target));
 }
 
 void SplashForm::La_HttpClick()
 {
-    m_shell.open(WebAddress);
+    m_shell.open(qt::text(face::findElement(face::splashWindow(), "La_Http")->target));
 }
 
 void SplashForm::PM_1AboutClick()
@@ -319,25 +320,14 @@ void SplashForm::PM_1AboutClick()
     m_about->activateWindow();
 }
 
-namespace {
-QString documentPath(const char* name)
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral(".\\") + QLatin1String(name);
-#else
-    return QStringLiteral("./") + QLatin1String(name);
-#endif
-}
-} // namespace
-
 void SplashForm::PM_3ReadmeClick()
 {
-    m_shell.open(documentPath("readme.txt"));
+    m_shell.open(QString::fromStdString(face::documentFor(face::MenuAction::Readme)));
 }
 
 void SplashForm::PM_4WhatsnewClick()
 {
-    m_shell.open(documentPath("whatsnew.txt"));
+    m_shell.open(QString::fromStdString(face::documentFor(face::MenuAction::Whatsnew)));
 }
 
 void SplashForm::PM_6ExitClick()

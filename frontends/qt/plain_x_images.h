@@ -12,6 +12,7 @@
 // afterwards keeps it from programs started from here (the documents' viewer). A
 // QT_XCB_NO_MITSHM the user set is left as it is.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace app {

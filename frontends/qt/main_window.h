@@ -4,7 +4,8 @@
 // and cursors of the elements under the pointer, and moves itself when the game's
 // drag handlers ask. It keeps no game state.
 
-#include "app/face_pictures.h"
+#include "qt/face_pictures.h"
+#include "qt/key_repeat.h"
 #include "controls/face_mouse.h"
 #include "game/form1.h"
 
@@ -41,8 +42,6 @@ public:
     // Centres the window horizontally on the primary display, top edge unchanged, and
     // makes it the active window once the splash has gone.
     void placeForPlay();
-    // d = (display width - outer width) / 2 in floating point, truncated toward zero.
-    static int playLeft(int displayWidth, int outerWidth);
 
     // game::WindowHost
     int Left() const override { return requested_.x(); }
@@ -78,13 +77,8 @@ private:
     void paintPart(QPainter& p, const QRect& dirty);
     void endLostHold();
     void openMenuFromKeyboard();
-    void deliverRelease(int qtKey, Qt::KeyboardModifiers modifiers);
-    void startCtrlRepeat(Qt::KeyboardModifiers modifiers);
-    void ctrlRepeatTick();
+    void deliverKey(bool press, int qtKey, Qt::KeyboardModifiers modifiers);
     void keyboardLost();
-
-    // The repeat delay where the desktop does not tell its own.
-    static constexpr int kDefaultRepeatDelayMs = 500;
 
     game::TForm1* form_ = nullptr;
     std::unique_ptr<controls::FaceMouse> mouse_;
@@ -97,18 +91,7 @@ private:
     QPoint lastMenuPos_;
     Qt::CursorShape lastShape_ = Qt::ArrowCursor;
     int lastCursorKind_ = -1;
-
-    // A key release that may be half of an auto-repeat pair, waiting for its press.
-    struct HeldBackRelease {
-        int qtKey;
-        quint32 scanCode;
-        quint64 timestamp;
-        Qt::KeyboardModifiers modifiers;
-    };
-    std::vector<HeldBackRelease> heldBack_;
-    QTimer ctrlRepeat_;   // repeats a held CTRL's press
-    int ctrlRepeatIntervalMs_ = 0;
-    Qt::KeyboardModifiers ctrlModifiers_;
+    qt::KeyRepeat keys_;
 };
 
 // Maps a Qt key to the virtual-key code the game compares against (0 for the rest).

@@ -37,9 +37,6 @@ private:
 class SplashForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int ClientWidth = 161;
-    static constexpr int ClientHeight = 322;
-
     // The author's addresses shown by the two link labels.
     static const QString EmailAddress;
     static const QString WebAddress;
@@ -54,10 +51,6 @@ public:
     // The menu items that carry a shortcut key (F1, F2, F3), for the main window
     // to add to itself so that the keys work there.
     QList<QAction*> shortcutActions() const;
-
-    // Top-left corner of a window of the given outer size centred on a display
-    // of the given size: halves truncated toward zero, negatives raised to 0.
-    static QPoint centredPosition(QSize display, QSize outer);
 
     // Elements, in creation order.
     QLabel* Im_Piccina = nullptr;

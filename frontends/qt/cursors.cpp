@@ -1,4 +1,4 @@
-#include "app/cursors.h"
+#include "qt/cursors.h"
 
 #include <QPainter>
 #include <QPainterPath>

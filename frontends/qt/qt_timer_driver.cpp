@@ -1,4 +1,4 @@
-#include "app/qt_timer_driver.h"
+#include "qt/qt_timer_driver.h"
 
 #include <algorithm>
 

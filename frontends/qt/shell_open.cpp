@@ -1,4 +1,4 @@
-#include "app/shell_open.h"
+#include "qt/shell_open.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,4 +1,6 @@
-#include "app/pulse_output.h"
+#include "qt/pulse_output.h"
+
+#include "platform/audio_mixer.h"
 
 #include <pulse/pulseaudio.h>
 

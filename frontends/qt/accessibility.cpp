@@ -1,6 +1,6 @@
-#include "app/accessibility.h"
+#include "qt/accessibility.h"
 
-#include "app/splash_form.h"
+#include "qt/splash_form.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,8 +1,7 @@
-#include "app/main_window.h"
+#include "qt/main_window.h"
 
-#include "app/cursors.h"
-#include "app/version.h"
-#include "app/x11_keyboard.h"
+#include "qt/cursors.h"
+#include "qt/window_data.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,7 +18,6 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
-#include <QStyleHints>
 #include <QToolTip>
 #include <QWindow>
 
@@ -34,7 +32,7 @@ using game::MouseButton;
 
 namespace {
 
-constexpr QRgb kCaseRed = qRgb(236, 50, 51);
+const QColor kCaseRed = qt::colour(face::mainWindow().background);
 
 QRect rectOf(ElementId id)
 {
@@ -159,19 +157,19 @@ game::ShiftState shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons
 
 MainWindow::MainWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      keys_([this](bool press, int qtKey, Qt::KeyboardModifiers modifiers) { deliverKey(press, qtKey, modifiers); })
 {
-    setWindowTitle(QStringLiteral("Dunaclivo " DUNACLIVO_VERSION_TEXT));
+    setWindowTitle(qt::text(face::mainWindow().caption));
     setFixedSize(face::kClientWidth, face::kClientHeight);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(kCaseRed));
+    pal.setColor(QPalette::Window, kCaseRed);
     setPalette(pal);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);   // the case picture covers the whole client area
     setMouseTracking(true);                  // cursors and hints follow the pointer
     setFocusPolicy(Qt::StrongFocus);
     requested_ = pos();
-    connect(&ctrlRepeat_, &QTimer::timeout, this, &MainWindow::ctrlRepeatTick);
 
     const std::pair<E, const char*> spots[] = {
         {E::Im_OnOff, "ON/OFF"}, {E::Im_Sound, "SOUND"}, {E::Im_ACL, "ACL"}, {E::Im_Start, "START"},
@@ -257,7 +255,7 @@ void MainWindow::paintEvent(QPaintEvent* e)
 
 void MainWindow::paintPart(QPainter& p, const QRect& dirty)
 {
-    p.fillRect(dirty, QColor(kCaseRed));
+    p.fillRect(dirty, kCaseRed);
     if (!form_)
         return;
     const bool twice = devicePixelRatioF() >= 2;
@@ -419,86 +417,35 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
 {
     if (!form_)
         return;
-    // A release held back for this key: a press with its timestamp is the other half
-    // of an auto-repeat pair; any other press means the key really went up meanwhile.
-    for (auto it = heldBack_.begin(); it != heldBack_.end(); ++it) {
-        if (it->scanCode != e->nativeScanCode())
-            continue;
-        const HeldBackRelease release = *it;
-        heldBack_.erase(it);
-        if (release.timestamp != e->timestamp())
-            deliverRelease(release.qtKey, release.modifiers);
-        break;
-    }
-
     // The desktop's keys for the context menu open the popup menu, as a right click does.
     if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier))
         openMenuFromKeyboard();
-
-    const uint16_t key = virtualKey(e->key());
-    if (key == game::vk::Control) {
-        if (e->isAutoRepeat())
-            ctrlRepeat_.stop();   // the platform repeats CTRL itself
-        else if (!ctrlRepeat_.isActive())
-            startCtrlRepeat(e->modifiers());
-    }
-    const auto shift = shiftState(e->modifiers(), QGuiApplication::mouseButtons());
-    form_->entry([&] { form_->FormKeyDown(key, shift); });
+    keys_.press({e->key(), e->nativeScanCode(), e->timestamp(), e->modifiers(), e->isAutoRepeat()});
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* e)
 {
-    // A held key repeats its press but is released once. X11 sends a release-press pair
-    // for every repeat and Qt marks only the pairs it finds whole in its queue; for the
-    // rest the server's key state tells: a key still down was not released, and the
-    // press of the pair is on its way.
-    if (!form_ || e->isAutoRepeat())
-        return;
-    if (x11::keyIsDown(e->nativeScanCode()).value_or(false)) {
-        heldBack_.push_back({e->key(), e->nativeScanCode(), e->timestamp(), e->modifiers()});
-        return;
-    }
-    deliverRelease(e->key(), e->modifiers());
-}
-
-void MainWindow::deliverRelease(int qtKey, Qt::KeyboardModifiers modifiers)
-{
-    const uint16_t key = virtualKey(qtKey);
-    if (key == game::vk::Control)
-        ctrlRepeat_.stop();
-    const auto shift = shiftState(modifiers, QGuiApplication::mouseButtons());
-    form_->entry([&] { form_->FormKeyUp(key, shift); });
-}
-
-void MainWindow::startCtrlRepeat(Qt::KeyboardModifiers modifiers)
-{
-    // Modifier keys never auto-repeat on X11 or Wayland, yet a held START repeats its
-    // press: repeat it here at the desktop's delay and rate.
-    ctrlModifiers_ = modifiers | Qt::ControlModifier;
-    const auto timing = x11::repeatTiming();
-    const int rate = std::max(1, QGuiApplication::styleHints()->keyboardAutoRepeatRate());
-    ctrlRepeatIntervalMs_ = timing ? timing->intervalMs : std::max(1, 1000 / rate);
-    ctrlRepeat_.start(timing ? timing->delayMs : kDefaultRepeatDelayMs);
-}
-
-void MainWindow::ctrlRepeatTick()
-{
-    ctrlRepeat_.setInterval(ctrlRepeatIntervalMs_);
     if (!form_)
         return;
-    const auto shift = shiftState(ctrlModifiers_, QGuiApplication::mouseButtons());
-    form_->entry([&] { form_->FormKeyDown(game::vk::Control, shift); });
+    keys_.release({e->key(), e->nativeScanCode(), e->timestamp(), e->modifiers(), e->isAutoRepeat()});
+}
+
+void MainWindow::deliverKey(bool press, int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (!form_)
+        return;
+    const uint16_t key = virtualKey(qtKey);
+    const auto shift = shiftState(modifiers, QGuiApplication::mouseButtons());
+    if (press)
+        form_->entry([&] { form_->FormKeyDown(key, shift); });
+    else
+        form_->entry([&] { form_->FormKeyUp(key, shift); });
 }
 
 void MainWindow::keyboardLost()
 {
-    // Keys released elsewhere never come back to this window: CTRL stops repeating,
-    // and a release held back is a release.
-    ctrlRepeat_.stop();
-    const auto held = std::exchange(heldBack_, {});
-    if (form_)
-        for (const HeldBackRelease& release : held)
-            deliverRelease(release.qtKey, release.modifiers);
+    // Keys released elsewhere never come back to this window.
+    keys_.keyboardLost();
 }
 
 void MainWindow::focusOutEvent(QFocusEvent* e)
@@ -563,12 +510,6 @@ void MainWindow::showSplash()
             w->raise();
 }
 
-int MainWindow::playLeft(int displayWidth, int outerWidth)
-{
-    const double d = (static_cast<double>(displayWidth) - static_cast<double>(outerWidth)) / 2.0;
-    return static_cast<int>(std::trunc(d));
-}
-
 void MainWindow::start()
 {
     if (onWayland()) {
@@ -578,7 +519,7 @@ void MainWindow::start()
             form_->entry([this] { form_->FormActivate(); });
         return;
     }
-    move(-480, 0);
+    move(face::mainWindow().left, face::mainWindow().top);
     show();
     activateWindow();
 }
@@ -587,7 +528,7 @@ void MainWindow::placeForPlay()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int displayWidth = screen ? screen->geometry().width() : 0;
-    setLeft(playLeft(displayWidth, frameGeometry().width()));
+    setLeft(face::playLeft(displayWidth, frameGeometry().width()));
     if (!isVisible())
         show();   // it waited unshown (Wayland)
     // Once the splash has gone, this window takes the keyboard, also where no window

@@ -19,11 +19,6 @@ protected:
 class AboutForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int ClientWidth = 470;
-    static constexpr int ClientHeight = 239;
-    // Every value of the right column ends here.
-    static constexpr int ValueRightEdge = 461;
-
     AboutForm();
 
     // Elements, in creation order.

@@ -1,4 +1,6 @@
-#include "app/error_box.h"
+#include "qt/error_box.h"
+
+#include "qt/window_data.h"
 
 #include <QMessageBox>
 
@@ -27,7 +29,7 @@ void MessageBoxErrorDisplay::showError(const std::string& text)
         it->second->raise();
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Dunaclivo"), boxText, QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Critical, qt::text(face::kApplicationTitle), boxText, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     boxes_[boxText] = box;

@@ -1,4 +1,4 @@
-#include "app/face_pictures.h"
+#include "qt/face_pictures.h"
 
 #include <QImage>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/x11_keyboard.h"
+#include "qt/x11_keyboard.h"
 
 #include <QGuiApplication>
 

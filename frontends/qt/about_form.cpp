@@ -1,0 +1,119 @@
+#include "qt/about_form.h"
+
+#include "qt/face_pictures.h"
+#include "qt/window_data.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+BevelFrame::BevelFrame(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void BevelFrame::paintEvent(QPaintEvent*)
+{
+    // Drawn as two open polylines, each without its end point: the light one up
+    // the left edge and along the top, the dark one down the right edge and back
+    // along the bottom. The top-right pixel is dark, the bottom-left light.
+    const int right = width() - 1;
+    const int bottom = height() - 1;
+    if (right < 0 || bottom < 0)
+        return;
+    const QPalette& system = QGuiApplication::palette();
+    QPainter painter(this);
+    painter.fillRect(0, 0, 1, bottom + 1, system.color(QPalette::Light));
+    painter.fillRect(0, 0, right, 1, system.color(QPalette::Light));
+    painter.fillRect(right, 0, 1, bottom + 1, system.color(QPalette::Dark));
+    painter.fillRect(1, bottom, right, 1, system.color(QPalette::Dark));
+}
+
+// A dialog-type window: with the main window as its parent it is transient for it
+// and has no taskbar entry of its own.
+AboutForm::AboutForm()
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("AboutForm"));
+    const face::WindowSpec& spec = face::aboutWindow();
+    setWindowTitle(qt::text(spec.caption));
+    setFixedSize(spec.clientWidth, spec.clientHeight);
+    setAutoFillBackground(true);
+    setColour(this, QPalette::Window, qt::colour(spec.background));
+    setContextMenuPolicy(Qt::PreventContextMenu);
+
+    // Every element as the window data describes it, in creation order (the bevel last,
+    // over the photograph's edges).
+    for (const face::WindowElement& e : spec.elements) {
+        QWidget* made = nullptr;
+        if (e.kind == face::Widget::Bevel) {
+            made = new BevelFrame(this);
+        } else {
+            auto* label = new QLabel(this);
+            label->setAlignment(qt::alignment(e.align) | Qt::AlignTop);
+            if (e.kind == face::Widget::Picture) {
+                const QPixmap photo(QStringLiteral(":/pictures/") + qt::text(e.picture));
+                if (!photo.isNull())
+                    label->setPixmap(photo);
+                label->setAccessibleName(qt::text(e.text));
+            } else {
+                label->setText(qt::text(e.text));
+                label->setTextFormat(Qt::PlainText);
+                label->setMargin(0);
+                label->setIndent(0);
+                label->setFont(qt::font(e.font));
+                setColour(label, QPalette::WindowText, qt::colour(e.colour));
+            }
+            made = label;
+        }
+        made->setObjectName(qt::text(e.name));
+        made->setGeometry(qt::rect(e.rect));
+    }
+    auto label = [this](const char* name) { return findChild<QLabel*>(QLatin1String(name)); };
+    La_Name1 = label("La_Name1");
+    La_Place1 = label("La_Place1");
+    La_Date1 = label("La_Date1");
+    La_Occupation1 = label("La_Occupation1");
+    La_Hobby1 = label("La_Hobby1");
+    Im_Foto = label("Im_Foto");
+    La_Foto = label("La_Foto");
+    La_Name2 = label("La_Name2");
+    La_Place2 = label("La_Place2");
+    La_Date2 = label("La_Date2");
+    La_Occupation2 = label("La_Occupation2");
+    La_Hobby2 = label("La_Hobby2");
+    La_Profile = label("La_Profile");
+    Bevel_Foto = findChild<BevelFrame*>(QStringLiteral("Bevel_Foto"));
+}
+
+void AboutForm::setVisible(bool visible)
+{
+    if (visible) {
+        // The photograph drawn for this display's scale.
+        const QPixmap photo = pictureForRatio(QStringLiteral(":/pictures/Im_Foto.jpg"), devicePixelRatioF());
+        if (!photo.isNull())
+            Im_Foto->setPixmap(photo);
+    }
+    if (visible && !m_shownBefore && !isVisible()) {
+        m_shownBefore = true;
+        // The outer corner of the frame at the display's corner.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->geometry().topLeft());
+    }
+    QWidget::setVisible(visible);
+}

@@ -1,0 +1,33 @@
+// Start-up: the game module's first flag, the application, the main form with its
+// elements and creation handler, the splash and about windows (hidden), then the main
+// window shown off screen at -480, 0, whose first activation brings up the splash.
+
+#include "qt/accessibility.h"
+#include "qt/plain_x_images.h"
+#include "qt/program.h"
+#include "qt/window_data.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[])
+{
+    // Every size is in pixels: the desktop's font setting (Xft.dpi, QT_FONT_DPI) must not
+    // scale the windows, and a display scale is taken in whole steps only (a 1.5 setting
+    // gives the designed pixels, 2 a crisp double face; QT_SCALE_FACTOR=2 asks for one).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    app::PlainXImages plainImages;
+    QApplication application(argc, argv);
+    plainImages.done();
+    installAccessibility();
+    QApplication::setApplicationName(qt::text(face::kApplicationTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("Dunaclivo"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/pictures/Icon16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/pictures/Icon32.png"), QSize(32, 32));
+    QApplication::setWindowIcon(icon);
+
+    qt::Program program;
+    program.start();
+    return application.exec();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The one place that assembles the desktop program: clocks, the timer queue and its
+// driver, the sound output, the error display, the three windows and the game machine,
+// wired as the program runs them. main(), the benchmarks and the Qt tests all build the
+// program through it; a test or benchmark passes in the services it wants to see or
+// control (a virtual timeline, a silent output, a recorder of errors, a fake shell).
+
+#include "game/form1.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/sound.h"
+#include "platform/timers.h"
+
+#include <memory>
+
+class AboutForm;
+class MainWindow;
+class ShellOpener;
+class SplashForm;
+
+namespace qt {
+
+struct Services {
+    // The countdowns' queue; none: the system's monotonic clock, woken by a Qt timer.
+    platform::TimerQueue* timers = nullptr;
+    // None: the desktop's sound server (PulseAudio protocol).
+    platform::AudioOutput* audio = nullptr;
+    // None: the system clock.
+    const platform::UtcClock* utc = nullptr;
+    // None: modeless message boxes.
+    platform::ErrorDisplay* errors = nullptr;
+    // None: the desktop's opener.
+    ShellOpener* shell = nullptr;
+    // Without it the main window's first activation shows nothing (tests of the main
+    // window alone); the splash and about windows are made either way.
+    bool splashAtFirstActivation = true;
+};
+
+class Program {
+public:
+    explicit Program(const Services& services = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Shows the program as it starts: the main window off screen, whose first activation
+    // brings up the splash (on Wayland the splash alone, the main window unshown until PLAY).
+    void start();
+
+    MainWindow& window() { return *window_; }
+    game::TForm1& form() { return *form_; }
+    SplashForm& splash() { return *splash_; }
+    AboutForm& about() { return *about_; }
+    platform::TimerQueue& timers() { return *timers_; }
+    platform::ErrorDisplay& errors() { return *errors_; }
+
+private:
+    struct Owned;
+    std::unique_ptr<Owned> owned_;   // the services nobody passed in
+    platform::TimerQueue* timers_;
+    platform::AudioOutput* audio_;
+    const platform::UtcClock* utc_;
+    platform::ErrorDisplay* errors_;
+    ShellOpener* shell_;
+    // Destroyed in reverse: the form before its window, the owned windows before it.
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<game::TForm1> form_;
+    std::unique_ptr<SplashForm> splash_;
+    std::unique_ptr<AboutForm> about_;
+};
+
+} // namespace qt

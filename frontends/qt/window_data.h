@@ -1,0 +1,49 @@
+#pragma once
+// The core's window data (face/windows.h) in Qt's types.
+
+#include "face/windows.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace qt {
+
+inline QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+inline QColor colour(face::Colour c) { return QColor(c.r, c.g, c.b); }
+
+inline QRect rect(const face::Rect& r) { return {r.left, r.top, r.width, r.height}; }
+
+inline Qt::Alignment alignment(face::Align a)
+{
+    switch (a) {
+    case face::Align::Centre: return Qt::AlignHCenter;
+    case face::Align::Right: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
+// The designed font in pixels (never scaled by the desktop's font setting), fully hinted
+// and without antialiasing, as the designed bitmap fonts draw.
+inline QFont font(const face::Font& f)
+{
+    QFont made;
+    QStringList families;
+    for (std::string_view family : f.families)
+        families << text(family);
+    made.setFamilies(families);
+    made.setPixelSize(f.pixelSize);
+    made.setBold(f.bold);
+    made.setUnderline(f.underline);
+    made.setHintingPreference(QFont::PreferFullHinting);
+    made.setStyleStrategy(QFont::NoAntialias);
+    return made;
+}
+
+} // namespace qt
