@@ -266,7 +266,6 @@
     splash.box.style.left = (at[0] * unit) + 'px';
     splash.box.style.top = (at[1] * unit) + 'px';
     splash.box.focus();
-    keyboardOwner = splash.box;
     // When the splash's first frame is on screen, counted from the navigation's start.
     requestAnimationFrame(() => setTimeout(() => { hooks.splashFrame = performance.now(); }, 0));
   }
@@ -275,7 +274,6 @@
     M.placeForPlay(pageWidth());
     splash.box.hidden = true;
     canvas.focus();
-    keyboardOwner = canvas;
   }
 
   // ---- the about window: one, shown by About, hidden by its close button ----------
@@ -536,7 +534,6 @@
   const VK = { Control: 17, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, F1: 112, F2: 113, F3: 114 };
   // A held key repeats at the desktop's usual delay and rate.
   const REPEAT_DELAY_MS = 500, REPEAT_INTERVAL_MS = 33;
-  let keyboardOwner = null;
 
   function mods(e, extra) {
     return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
@@ -605,7 +602,6 @@
     if (!M || !M.running() || e.button > 2) return;
     e.preventDefault();
     canvas.focus();
-    keyboardOwner = canvas;
     closeMenu();
     held |= 1 << e.button;
     const [x, y] = facePoint(e);
@@ -652,7 +648,6 @@
     if (!M || !M.running()) return;
     e.preventDefault();
     canvas.focus();
-    keyboardOwner = canvas;
     for (const t of e.changedTouches) {
       const [x, y] = facePoint(t);
       const name = touchedElement(x, y);
