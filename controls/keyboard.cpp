@@ -82,14 +82,12 @@ void TForm1::FormKeyDown(uint16_t key, ShiftState)
         if (Timer_Pista.Enabled()) {
             if (Velocita == 2) {
                 Velocita = 3;
-                Timer_Pista.setInterval(100);
-                Timer_Avversari.setInterval(350);
+                setSpeedIntervals(3);
                 Show(E::Im_Speed3);
             }
             if (Velocita == 1) {
                 Velocita = 2;
-                Timer_Pista.setInterval(250);
-                Timer_Avversari.setInterval(450);
+                setSpeedIntervals(2);
                 Show(E::Im_Speed2);
             }
         }
@@ -100,14 +98,12 @@ void TForm1::FormKeyDown(uint16_t key, ShiftState)
         if (Timer_Pista.Enabled()) {
             if (Velocita == 2) {
                 Velocita = 1;
-                Timer_Pista.setInterval(380);
-                Timer_Avversari.setInterval(600);
+                setSpeedIntervals(1);
                 Hide(E::Im_Speed2);
             }
             if (Velocita == 3) {
                 Velocita = 2;
-                Timer_Pista.setInterval(250);
-                Timer_Avversari.setInterval(450);
+                setSpeedIntervals(2);
                 Hide(E::Im_Speed3);
             }
         }

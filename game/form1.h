@@ -228,6 +228,9 @@ private:
     void stopRide();
     // Hides every opponent, row 1 to row 4, lanes 1 to 3 within each row.
     void hideOpponents();
+    // The track and traffic intervals of a speed (1 to 3), track first; a new interval
+    // on a running timer restarts its countdown.
+    void setSpeedIntervals(int32_t speed);
 
     platform::ErrorDisplay& errors_;
     const platform::UtcClock& utc_;

@@ -6,6 +6,22 @@ namespace game {
 
 using E = ElementId;
 
+namespace {
+
+// Milliseconds between track steps and between traffic ticks, by speed.
+struct SpeedIntervals {
+    int32_t track, traffic;
+};
+constexpr SpeedIntervals kSpeeds[] = {{0, 0}, {380, 600}, {250, 450}, {100, 350}};
+
+} // namespace
+
+void TForm1::setSpeedIntervals(int32_t speed)
+{
+    Timer_Pista.setInterval(kSpeeds[speed].track);
+    Timer_Avversari.setInterval(kSpeeds[speed].traffic);
+}
+
 void TForm1::Proc_Gioca()
 {
     Corsia = 2;
@@ -14,8 +30,7 @@ void TForm1::Proc_Gioca()
     Hide(E::Im_Moto3);
 
     Velocita = 1;
-    Timer_Pista.setInterval(380);
-    Timer_Avversari.setInterval(600);
+    setSpeedIntervals(1);
 
     Show(E::Im_Speed1);
     Hide(E::Im_Speed2);

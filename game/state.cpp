@@ -60,7 +60,7 @@ TForm1::TForm1(const Platform& p)
 
 void TForm1::FormCreate()
 {
-    // 1. lookup arrays
+    // Lookup arrays
     Cifre = {E::Im_Num0, E::Im_Num1, E::Im_Num2, E::Im_Num3, E::Im_Num4,
              E::Im_Num5, E::Im_Num6, E::Im_Num7, E::Im_Num8, E::Im_Num9};
     Posizioni = {E::Im_Blank, E::Im_NumPos1, E::Im_NumPos2, E::Im_NumPos3, E::Im_NumPos4};
@@ -69,7 +69,7 @@ void TForm1::FormCreate()
     Avversari[3] = {E::Im_Blank, E::Im_Avv31, E::Im_Avv32, E::Im_Avv33};
     Avversari[4] = {E::Im_Blank, E::Im_Avv41, E::Im_Avv42, E::Im_Avv43};
 
-    // 2. traffic patterns: rows 1-6 hold one or two opponents, rows 7-12 none
+    // Traffic patterns: rows 1-6 hold one or two opponents, rows 7-12 none
     Schemi = {};
     Schemi[1] = {false, true, false, false};
     Schemi[2] = {false, false, true, false};
@@ -78,14 +78,14 @@ void TForm1::FormCreate()
     Schemi[5] = {false, true, false, true};
     Schemi[6] = {false, false, true, true};
 
-    // 3. flags
+    // Flags
     Acceso = false;
     In_Gioco = false;
     Tasto_Libero = false;
     Attesa_Continua = false;
     Suono = true;
 
-    // 4-5. the two sound channels; a failure here leaves the tick channel unopened
+    // The two sound channels; a failure here leaves the tick channel unopened
     MediaPlayer1.FileName = soundFile("INIZIO");
     MediaPlayer1.Open();
     MediaPlayerTempo.FileName = soundFile("TEMPO");

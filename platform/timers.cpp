@@ -14,12 +14,25 @@ void TimerQueue::detach(CountdownTimer* timer)
     changed();
 }
 
+namespace {
+
+// Where a tick's failure goes when the queue has no error display.
+ErrorDisplay& droppedErrors()
+{
+    struct Dropped final : ErrorDisplay {
+        void showError(const std::string&) override {}
+    };
+    static Dropped dropped;
+    return dropped;
+}
+
+} // namespace
+
 void TimerQueue::changed()
 {
-    if (delivering_) {
-        pendingNotify_ = true;
+    // A handler's changes are told once, after it returns.
+    if (delivering_)
         return;
-    }
     if (listener_)
         listener_();
 }
@@ -59,16 +72,10 @@ bool TimerQueue::deliverOne()
     if (t->due_ <= now)
         t->due_ += ((now - t->due_) / interval + 1) * interval;
 
+    // A failure ends the handler; the timer stays as the handler left it, so a one-shot
+    // that failed before stopping itself ticks again one interval later.
     delivering_ = true;
-    pendingNotify_ = false;
-    try {
-        t->onTimer_();
-    } catch (const std::exception& e) {
-        // The timer stays as the handler left it: a one-shot that failed before
-        // stopping itself ticks again one interval later.
-        if (errors_)
-            errors_->showError(e.what());
-    }
+    guarded(errors_ ? *errors_ : droppedErrors(), t->onTimer_);
     delivering_ = false;
     if (listener_)
         listener_();

@@ -57,7 +57,6 @@ private:
     std::vector<CountdownTimer*> timers_;
     uint64_t nextSeq_ = 0;
     bool delivering_ = false;
-    bool pendingNotify_ = false;
 };
 
 class CountdownTimer {

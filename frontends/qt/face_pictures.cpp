@@ -100,11 +100,3 @@ const QPixmap& FacePictures::fine(face::ElementId id) const
     return slot.fine;
 }
 
-QStringList FacePictures::missing() const
-{
-    QStringList paths;
-    for (const face::Element& e : face::catalogue())
-        if (e.picture != PictureKind::None && of(e.id).isNull())
-            paths << resourcePath(e);
-    return paths;
-}

@@ -27,8 +27,6 @@ public:
     const QPixmap& fine(face::ElementId id) const;
     // The resource path of an element's picture, by its kind.
     static QString resourcePath(const face::Element& e);
-    // Pictures that should exist but could not be loaded (reads every picture).
-    QStringList missing() const;
 
 private:
     struct Slot {

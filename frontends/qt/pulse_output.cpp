@@ -100,6 +100,7 @@ struct PulseAudioOutput::Client {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     bool connected = false;
+    bool gaveUp = false;   // no server, or it went away: silent for good
     std::vector<std::shared_ptr<VoiceState>> voices;
 
     ~Client()
@@ -280,6 +281,7 @@ struct PulseAudioOutput::Client {
         case PA_CONTEXT_TERMINATED:
             // The server went away: silent from now on.
             client->connected = false;
+            client->gaveUp = true;
             for (auto& v : client->voices)
                 v->streamReady = false;
             break;
@@ -453,11 +455,15 @@ PulseAudioOutput::PulseAudioOutput(const char* name) : client_(std::make_shared<
     pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "io.github.dunaclivo.Dunaclivo");
     c.context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(c.loop), name, props);
     pa_proplist_free(props);
-    if (!c.context)
+    if (!c.context) {
+        c.gaveUp = true;
         return;
+    }
     pa_context_set_state_callback(c.context, &Client::onContextState, &c);
-    if (pa_context_connect(c.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return;   // no server: silent
+    if (pa_context_connect(c.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        c.gaveUp = true;   // no server: silent
+        return;
+    }
     pa_threaded_mainloop_start(c.loop);
 }
 
@@ -482,6 +488,14 @@ bool PulseAudioOutput::connected() const
         return false;
     Lock lock(client_->loop);
     return client_->connected;
+}
+
+bool PulseAudioOutput::gaveUp() const
+{
+    if (!client_->loop)
+        return true;
+    Lock lock(client_->loop);
+    return client_->gaveUp;
 }
 
 bool PulseAudioOutput::streamsReady() const

@@ -36,6 +36,8 @@ public:
     // True once every voice's stream is ready at the server (for tests and benchmarks
     // that must not count the connection in a sound's latency).
     bool streamsReady() const;
+    // True once the output knows no server will hear it (none there, or it went away).
+    bool gaveUp() const;
 
     struct Client;
 

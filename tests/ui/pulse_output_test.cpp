@@ -59,7 +59,7 @@ private slots:
         {
             app::PulseAudioOutput output;
             QVERIFY(driveVoices(output) < 100);
-            QTest::qWait(100);
+            QTRY_VERIFY(output.gaveUp());
             QVERIFY(!output.connected());
             QVERIFY(!output.streamsReady());
         }
@@ -76,7 +76,8 @@ private slots:
         lifetime.start();
         {
             app::PulseAudioOutput output;
-            QTest::qWait(200);   // the client has connected and waits for an answer
+            // The client has connected and waits for an answer.
+            QTRY_VERIFY(server.hasPendingConnection());
             QVERIFY(driveVoices(output) < 100);
             QVERIFY(!output.connected());
         }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -35,6 +36,12 @@ public:
     SilentServerSocket& operator=(const SilentServerSocket&) = delete;
 
     bool listening() const { return listening_; }
+    // A client's connection waits in the backlog (nobody ever accepts it).
+    bool hasPendingConnection() const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+    }
     const std::string& path() const { return path_; }
 
 private:

@@ -193,12 +193,11 @@ private slots:
     {
         splash->show();
         QVERIFY(QTest::qWaitForWindowExposed(splash.get()));
-        QTest::qWait(60);   // past the first frame checks
         const QRect display = QGuiApplication::primaryScreen()->geometry();
-        const QRect frame = splash->frameGeometry();
-        QCOMPARE(frame.size(), splash->windowHandle()->frameGeometry().size());
-        QCOMPARE(frame.topLeft(),
-                 display.topLeft() + centred(display.size(), frame.size()));
+        // The centring follows the frame the platform settles on.
+        QTRY_COMPARE(splash->frameGeometry().topLeft(),
+                     display.topLeft() + centred(display.size(), splash->frameGeometry().size()));
+        QCOMPARE(splash->frameGeometry().size(), splash->windowHandle()->frameGeometry().size());
         QCOMPARE(splash->size(), QSize(161, 322));
     }
 
