@@ -346,6 +346,16 @@ const char* cursorName(face::Cursor c)
     return "default";
 }
 
+const char* placementName(face::Placement p)
+{
+    switch (p) {
+    case face::Placement::CentredOnDisplay: return "centred";
+    case face::Placement::DisplayTopLeft: return "topLeft";
+    case face::Placement::Fixed: break;
+    }
+    return "fixed";
+}
+
 std::string windowJson(const face::WindowSpec& w)
 {
     static const char* const kKinds[] = {"picture", "label", "link", "button", "bevel"};
@@ -354,8 +364,9 @@ std::string windowJson(const face::WindowSpec& w)
                     ",\"width\":" + std::to_string(w.clientWidth) + ",\"height\":" + std::to_string(w.clientHeight) +
                     ",\"background\":" + colourJson(w.background) + ",\"left\":" + std::to_string(w.left) +
                     ",\"top\":" + std::to_string(w.top) +
-                    ",\"placement\":" + std::to_string(static_cast<int>(w.placement)) +
-                    ",\"titleButtons\":" + std::to_string(static_cast<int>(w.titleButtons)) + ",\"elements\":[";
+                    ",\"placement\":\"" + placementName(w.placement) + "\"" +
+                    ",\"closable\":" + (w.titleButtons == face::TitleButtons::CaptionOnly ? "false" : "true") +
+                    ",\"elements\":[";
     bool first = true;
     for (const face::WindowElement& e : w.elements) {
         if (!first)

@@ -250,7 +250,18 @@
     }
   }
 
-  function outerSize(box) { return [box.offsetWidth, box.offsetHeight]; }
+  // Where a window goes when first shown, by its placement in the window data: at its
+  // own position, centred on the page, or at the page's top-left corner.
+  function placeFirst(box, placement, left, top) {
+    let at = [left, top];
+    if (placement === 'centred') {
+      at = JSON.parse(M.centred(pageWidth(), pageHeight(), box.offsetWidth, box.offsetHeight));
+    } else if (placement === 'topLeft') {
+      at = [0, 0];
+    }
+    box.style.left = (at[0] * unit) + 'px';
+    box.style.top = (at[1] * unit) + 'px';
+  }
 
   // ---- the splash window: shown at the first activation, gone for good after PLAY ----
 
@@ -258,13 +269,10 @@
   function showSplash() {
     if (splash) return;
     const s = data.splash;
-    splash = dialog(s.caption, s.width, s.height, s.background, false);
+    splash = dialog(s.caption, s.width, s.height, s.background, s.closable, play);
     splash.box.id = 'splash';
     fillWindow(splash.client, s, { Puls_Play: play });
-    const [ow, oh] = outerSize(splash.box);
-    const at = JSON.parse(M.centred(pageWidth(), pageHeight(), ow, oh));
-    splash.box.style.left = (at[0] * unit) + 'px';
-    splash.box.style.top = (at[1] * unit) + 'px';
+    placeFirst(splash.box, s.placement, s.left, s.top);
     splash.box.focus();
     // When the splash's first frame is on screen, counted from the navigation's start.
     requestAnimationFrame(() => setTimeout(() => { hooks.splashFrame = performance.now(); }, 0));
@@ -283,7 +291,7 @@
   function showAbout() {
     const s = data.about;
     if (!about) {
-      about = dialog(s.caption, s.width, s.height, s.background, true, () => {
+      about = dialog(s.caption, s.width, s.height, s.background, s.closable, () => {
         about.box.hidden = true;
         canvas.focus();
       });
@@ -293,8 +301,7 @@
     about.box.hidden = false;
     if (!aboutShownOnce) {
       aboutShownOnce = true;
-      about.box.style.left = '0px';
-      about.box.style.top = '0px';
+      placeFirst(about.box, s.placement, s.left, s.top);
     }
     raise(about.box);
     about.box.focus();
@@ -329,10 +336,7 @@
       if (e.key === 'Enter' || e.key === 'Escape' || e.key === ' ') { e.preventDefault(); close(); }
     });
     errorBoxes.set(text, d);
-    const [ow, oh] = outerSize(d.box);
-    const at = JSON.parse(M.centred(pageWidth(), pageHeight(), ow, oh));
-    d.box.style.left = (at[0] * unit) + 'px';
-    d.box.style.top = (at[1] * unit) + 'px';
+    placeFirst(d.box, 'centred', 0, 0);
     ok.focus();
   }
 

@@ -170,6 +170,29 @@ test('PLAY shows the case centred at the top and gives it the keyboard', async (
   await page.close();
 });
 
+test('the case follows a left drag on its face, not one on ON/OFF', async () => {
+  const page = await open(url);
+  await play(page);
+  const where = () => page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  const drag = async (name, dx, dy) => {
+    const r = await rectOf(page, name);
+    const x = r.x + r.width / 2, y = r.y + r.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    for (let i = 1; i <= 4; i++) await page.mouse.move(x + (dx * i) / 4, y + (dy * i) / 4);
+    await page.mouse.up();
+  };
+  const start = await where();
+  await drag('Sh_Su', 40, 25);
+  const moved = await where();
+  expect(moved.x === start.x + 40 && moved.y === start.y + 25, `the case went from ${start.x},${start.y} to ${moved.x},${moved.y}`);
+  await drag('Im_OnOff', -30, 20);
+  const still = await where();
+  expect(still.x === moved.x && still.y === moved.y, 'a drag on ON/OFF moved the case');
+  expect((await state(page)).Acceso === 0, 'a press on ON/OFF released away from it switched the power');
+  await page.close();
+});
+
 test('ON/OFF switches the hand-held on and off', async () => {
   const page = await open(url);
   await play(page);
