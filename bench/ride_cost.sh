@@ -7,6 +7,7 @@
 #   bench/ride_cost.sh BUILD_DIR [SECONDS] [RUNS]        (defaults 30 and 3)
 # QT_SCALE_FACTOR=2 in the environment measures the face drawn twice as large.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/x.sh"
 build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:-30}
 runs=${3:-3}
@@ -16,15 +17,12 @@ command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 
 work=$(mktemp -d)
 cleanup() {
-  [[ -n ${xvfb_pid:-} ]] && kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x1536x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 77; }
-export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
+start_xvfb "$work" 1024x1536x24 || { echo "SKIP: no X server"; exit 77; }
+export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset PULSE_SERVER

@@ -10,6 +10,7 @@
 # the programs; `chrt -f 10 bench/startup.sh ...` (as root) runs both at a real-time
 # priority, which steadies them.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/x.sh"
 build=$(cd "${1:?build folder}" && pwd)
 runs=${2:-10}
 observer=$build/bench/first_frame
@@ -23,15 +24,12 @@ height=$(sed -n 's/.*kClientHeight = \([0-9]*\);/\1/p' "$catalogue")
 
 work=$(mktemp -d)
 cleanup() {
-  [[ -n ${xvfb_pid:-} ]] && kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
+start_xvfb "$work" 1024x768x24 || exit 1
+export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 

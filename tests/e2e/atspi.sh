@@ -8,6 +8,7 @@
 # pixels stays 1024 x 768).
 #   atspi.sh <play folder>
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x.sh"
 PLAY_DIR=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 [[ -x /usr/libexec/at-spi-bus-launcher ]] || { echo "SKIP: at-spi2-core is not installed"; exit 77; }
@@ -34,11 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 $((1024 * SCALE))x$((768 * SCALE))x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
-[[ -s "$WORK/display" ]] || { echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"; exit 77; }
-export DISPLAY=:$(cat "$WORK/display")
+start_xvfb "$WORK" $((1024 * SCALE))x$((768 * SCALE))x24 || { echo "SKIP: no X server"; exit 77; }
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/bus.log" 2>&1 &
 BUS_PID=$!

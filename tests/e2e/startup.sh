@@ -4,6 +4,7 @@
 # a right click opening the menu and Exit ending the program.
 #   startup.sh <play folder>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x.sh"
 PLAY_DIR=$(cd "$1" && pwd)
 WORK=$(mktemp -d)
 cleanup() {
@@ -19,27 +20,9 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display number itself and writes it once it is ready; -noreset
-# keeps it from resetting (and refusing connections) when a probe client leaves.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
-[[ -s "$WORK/display" ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$(cat "$WORK/display")
+start_xvfb "$WORK" 1024x768x24 || fail "no X server"
 xdpyinfo >/dev/null 2>&1 || fail "cannot reach Xvfb on $DISPLAY"
 
-# Wait for a visible window with this exact title; prints its id.
-wait_window() {
-  local title=$1 id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# Prints "x y" of a window's top-left corner on the screen.
-position() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
 
 cd "$PLAY_DIR"
 QT_QPA_PLATFORM=xcb ./dunaclivo >"$WORK/game.log" 2>&1 &

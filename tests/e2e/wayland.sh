@@ -10,6 +10,7 @@
 # device pixels, twice the desktop's).
 #   wayland.sh [--scale N] <program> [args...]
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x.sh"
 SCALE=1
 if [[ "${1:-}" == --scale ]]; then SCALE=$2; shift 2; fi
 for tool in weston weston-screenshooter Xvfb xdotool; do
@@ -29,14 +30,8 @@ trap cleanup EXIT
 
 # The output is 1024 x 960: tall enough for the main window (739 pixels of face and the
 # window's title bar) to fit whole.
-Xvfb -displayfd 3 -screen 0 $((1024 * SCALE))x$((1024 * SCALE))x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
-if [[ ! -s "$WORK/display" ]]; then
-  echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  exit 77
-fi
-export DUNACLIVO_INPUT_DISPLAY=:$(cat "$WORK/display")
+start_xvfb "$WORK" $((1024 * SCALE))x$((1024 * SCALE))x24 || { echo "SKIP: no X server"; exit 77; }
+export DUNACLIVO_INPUT_DISPLAY=$DISPLAY
 
 # No panel and a plain background, neither black nor red, so that a screenshot shows
 # the program's windows by their colours alone; no animations, so that a window shows

@@ -9,6 +9,7 @@
 #    every window at its designed size in pixels.
 #   windows.sh <play folder> <wm_close program>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x.sh"
 PLAY_DIR=$(cd "$1" && pwd)
 WM_CLOSE=$(realpath "$2")
 WORK=$(mktemp -d)
@@ -25,23 +26,8 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
-if [[ ! -s "$WORK/display" ]]; then echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"; exit 77; fi
-export DISPLAY=:$(cat "$WORK/display")
+start_xvfb "$WORK" 1024x768x24 || { echo "SKIP: no X server"; exit 77; }
 
-wait_window() {
-  local title=$1 id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-position() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
-size() { xwininfo -id "$1" | awk '/^ *Width:/{w=$NF} /^ *Height:/{h=$NF} END{print w "x" h}'; }
 # The window a window is transient for, in decimal ("none" when unset).
 transient_for() {
   local v

@@ -14,6 +14,7 @@
 #       sounds there, so the error box must show. This proves the error-box check
 #       above can see a box.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x.sh"
 
 WORK=$(mktemp -d)
 SOUND_PIDS=()
@@ -40,24 +41,9 @@ else
   DESKTOP=$3
 fi
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
-[[ -s "$WORK/display" ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$(cat "$WORK/display")
+start_xvfb "$WORK" 1024x768x24 || fail "no X server"
 xdpyinfo >/dev/null 2>&1 || fail "cannot reach Xvfb on $DISPLAY"
 
-# Prints the id of the visible window with exactly this title once it shows.
-wait_window() {
-  local title=$1 tries=${2:-100} id
-  for _ in $(seq "$tries"); do
-    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-position() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
 
 # A folder with nothing of the game in it, and an xdg-open that records what the
 # program asks it to open (Qt hands documents to xdg-open).
