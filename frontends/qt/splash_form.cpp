@@ -220,7 +220,9 @@ void SplashForm::setVisible(bool visible)
         if (!miniature.isNull())
             Im_Piccina->setPixmap(miniature);
     }
-    if (visible && !m_shownBefore && !isVisible()) {
+    // On Wayland the compositor places windows and a client cannot: nothing to centre.
+    const bool placedByUs = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (visible && !m_shownBefore && !isVisible() && placedByUs) {
         m_shownBefore = true;
         m_centring = true;
         // Place the frame before the window is mapped, with the frame of a window
