@@ -1,9 +1,11 @@
 #include "qt/about_form.h"
 
 #include "qt/face_pictures.h"
+#include "qt/main_window.h"
 #include "qt/window_data.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -46,8 +48,7 @@ void BevelFrame::paintEvent(QPaintEvent*)
 // A dialog-type window: with the main window as its parent it is transient for it
 // and has no taskbar entry of its own.
 AboutForm::AboutForm()
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(nullptr, titleBarFlags(face::aboutWindow().titleButtons))
 {
     setObjectName(QStringLiteral("AboutForm"));
     const face::WindowSpec& spec = face::aboutWindow();
@@ -116,4 +117,14 @@ void AboutForm::setVisible(bool visible)
             move(screen->geometry().topLeft());
     }
     QWidget::setVisible(visible);
+}
+
+void AboutForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -41,6 +41,10 @@ public:
     // shown; afterwards it keeps wherever the user moved it.
     void setVisible(bool visible) override;
 
+protected:
+    // Escape closes (hides) the window, as its close button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool m_shownBefore = false;
 };

@@ -32,6 +32,9 @@ void MessageBoxErrorDisplay::showError(const std::string& text)
     auto* box = new QMessageBox(QMessageBox::Critical, qt::text(face::kApplicationTitle), boxText, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    // OK is the default button: Return (and Enter) press it once the box has the keyboard.
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
     boxes_[boxText] = box;
     connect(box, &QObject::destroyed, this, [this, boxText] { boxes_.erase(boxText); });
     box->show();

@@ -155,9 +155,23 @@ game::ShiftState shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons
     return s;
 }
 
+Qt::WindowFlags titleBarFlags(face::TitleButtons buttons)
+{
+    // CustomizeWindowHint: only the hints given here, so no minimise or maximise button.
+    const Qt::WindowFlags fixed = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    switch (buttons) {
+    case face::TitleButtons::IconAndClose:
+        return Qt::Window | fixed | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    case face::TitleButtons::Close:
+        return Qt::Dialog | fixed | Qt::WindowCloseButtonHint;
+    case face::TitleButtons::CaptionOnly:
+        break;
+    }
+    return Qt::Dialog | fixed;
+}
+
 MainWindow::MainWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, titleBarFlags(face::mainWindow().titleButtons)),
       keys_([this](bool press, int qtKey, Qt::KeyboardModifiers modifiers) { deliverKey(press, qtKey, modifiers); })
 {
     setWindowTitle(qt::text(face::mainWindow().caption));
@@ -472,6 +486,7 @@ void MainWindow::openMenuFromKeyboard()
 void MainWindow::moveEvent(QMoveEvent* e)
 {
     QWidget::moveEvent(e);
+    keepOffScreen();
     if (!moving_ && !(mouse_ && mouse_->holder()))
         requested_ = pos();
 }
@@ -513,24 +528,51 @@ void MainWindow::showSplash()
 void MainWindow::start()
 {
     if (onWayland()) {
-        // Clients cannot place windows there, so none can wait off screen: the window
-        // stays unshown until PLAY, and its first activation's work (the splash) runs now.
-        if (form_)
-            form_->entry([this] { form_->FormActivate(); });
+        // Clients cannot place windows there, so none can wait off screen.
+        waitUnshown();
         return;
     }
+    beforePlay_ = true;
     move(face::mainWindow().left, face::mainWindow().top);
     show();
     activateWindow();
 }
 
+void MainWindow::keepOffScreen()
+{
+    if (!beforePlay_ || !isVisible())
+        return;
+    // Where the window manager really put the window, frame included. Some move windows
+    // asked off screen back onto it (openbox puts one asked at -480, 0 at -419, 20): then
+    // the window is taken off the desktop before its first paint, and waits unshown.
+    const QRect outer = frameGeometry().united(geometry());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(outer)) {
+            waitUnshown();
+            return;
+        }
+    }
+}
+
+void MainWindow::waitUnshown()
+{
+    beforePlay_ = false;
+    waitsUnshown_ = true;
+    hide();
+    // The first activation's work (showing the splash) runs now, as no activation will
+    // come before PLAY; after an activation it does nothing.
+    if (form_)
+        form_->entry([this] { form_->FormActivate(); });
+}
+
 void MainWindow::placeForPlay()
 {
+    beforePlay_ = false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int displayWidth = screen ? screen->geometry().width() : 0;
     setLeft(face::playLeft(displayWidth, frameGeometry().width()));
     if (!isVisible())
-        show();   // it waited unshown (Wayland)
+        show();   // it waited unshown
     // Once the splash has gone, this window takes the keyboard, also where no window
     // manager hands it over.
     QTimer::singleShot(0, this, [this] {

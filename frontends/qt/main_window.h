@@ -7,6 +7,7 @@
 #include "qt/face_pictures.h"
 #include "qt/key_repeat.h"
 #include "controls/face_mouse.h"
+#include "face/windows.h"
 #include "game/form1.h"
 
 #include <QList>
@@ -37,8 +38,11 @@ public:
     void setSplash(QWidget* splash) { splash_ = splash; }
 
     // Brings the program up: the window shown off screen at -480, 0, where its first
-    // activation shows the splash; on Wayland it stays unshown until PLAY instead.
+    // activation shows the splash; on Wayland it stays unshown until PLAY instead, and so
+    // it does where the window manager puts any of it on screen.
     void start();
+    // Whether the window waits unshown for PLAY because it could not wait off screen.
+    bool waitsUnshown() const { return waitsUnshown_; }
     // Centres the window horizontally on the primary display, top edge unchanged, and
     // makes it the active window once the splash has gone.
     void placeForPlay();
@@ -79,6 +83,8 @@ private:
     void openMenuFromKeyboard();
     void deliverKey(bool press, int qtKey, Qt::KeyboardModifiers modifiers);
     void keyboardLost();
+    void keepOffScreen();
+    void waitUnshown();
 
     game::TForm1* form_ = nullptr;
     std::unique_ptr<controls::FaceMouse> mouse_;
@@ -88,11 +94,18 @@ private:
     LcdReadout* readout_ = nullptr;   // the number row for screen readers
     QPoint requested_;      // the outer position last asked for
     bool moving_ = false;   // a drag move of our own is in progress
+    bool beforePlay_ = false;    // shown off screen, PLAY not pressed yet
+    bool waitsUnshown_ = false;  // hidden until PLAY: the desktop would not leave it off screen
     QPoint lastMenuPos_;
     Qt::CursorShape lastShape_ = Qt::ArrowCursor;
     int lastCursorKind_ = -1;
     qt::KeyRepeat keys_;
 };
+
+// The window type and title-bar hints for a window's title-bar buttons: never a
+// minimise or maximise button. The window with the icon is the program's own window,
+// the others are dialogs (owned, with a dialog frame).
+Qt::WindowFlags titleBarFlags(face::TitleButtons buttons);
 
 // Maps a Qt key to the virtual-key code the game compares against (0 for the rest).
 uint16_t virtualKey(int qtKey);

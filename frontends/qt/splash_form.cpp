@@ -2,11 +2,13 @@
 
 #include "qt/about_form.h"
 #include "qt/face_pictures.h"
+#include "qt/main_window.h"
 #include "qt/shell_open.h"
 #include "qt/window_data.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -71,8 +73,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 // A dialog-type window: with the main window as its parent it is transient for it
 // and has no taskbar entry of its own.
 SplashForm::SplashForm(ShellOpener& shell, std::function<void()> placeMainWindowForPlay)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, titleBarFlags(face::splashWindow().titleButtons)),
       m_shell(shell), m_placeMainWindowForPlay(std::move(placeMainWindowForPlay))
 {
     setObjectName(QStringLiteral("SplashForm"));
@@ -121,6 +122,9 @@ void SplashForm::createElements()
             if (e.systemLightText)   // cl3DLight: Qt's Midlight role
                 setTextColour(button, QPalette::ButtonText, QGuiApplication::palette().color(QPalette::Midlight));
             button->setAutoDefault(false);
+            // The window's default button: drawn as one, and pressed by Return, Enter
+            // and Space (keyPressEvent), though Tab never gives it the focus.
+            button->setDefault(true);
             made = button;
             break;
         }
@@ -301,6 +305,25 @@ void SplashForm::closeEvent(QCloseEvent* event)
         m_placeMainWindowForPlay();
     m_centring = false;
     event->accept();
+}
+
+void SplashForm::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->modifiers() & ~Qt::KeypadModifier)
+            break;
+        event->accept();
+        // One press per key stroke: a held key's repeats find the splash gone anyway.
+        if (!event->isAutoRepeat() && isVisible())
+            Puls_Play->click();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SplashForm::La_EmailClick()

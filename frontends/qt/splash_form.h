@@ -86,6 +86,8 @@ public slots:
 protected:
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Return, Enter and Space press PLAY, the window's default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createElements();
