@@ -488,47 +488,7 @@ TEST_F(Fuel, CollectingChimeCutsTheChannelAndIsSilentWithSoundOff)
     EXPECT_EQ(gauge(), "2");
 }
 
-// CTRL collects a signal on the bike's side: lane 1 the left ones, lane 3 the right
-// ones, a wrench before a pump, one per press.
-TEST_F(Fuel, StartKeyCollectsTheSignalOnTheBikesSide)
-{
-    const struct {
-        std::vector<E> showing;
-        int32_t corsia;
-        const char* presses;   // per press: 'V' a life, 'B' fuel, '-' nothing
-    } cases[] = {
-        {{E::Im_Chiave1}, 1, "V-"},
-        {{E::Im_Chiave2}, 3, "V-"},
-        {{E::Im_Pompa1}, 1, "B-"},
-        {{E::Im_Pompa2}, 3, "B-"},
-        {{E::Im_Chiave1, E::Im_Pompa1}, 1, "VB-"},
-        {{E::Im_Chiave2, E::Im_Pompa1}, 1, "B-"},
-        {{E::Im_Chiave1, E::Im_Pompa2}, 3, "B-"},
-        {{E::Im_Chiave1, E::Im_Pompa1}, 3, "-"},
-        {{E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2}, 2, "-"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("lane " + std::to_string(c.corsia) + ", presses " + c.presses);
-        for (E e : {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2})
-            f.SetVisible(e, false);
-        for (E e : c.showing)
-            f.Show(e);
-        f.Corsia = c.corsia;
-        f.Vite = 3;
-        f.Benzina = 2;
-        g.audio.take();
-        std::string got;
-        for (size_t i = 0; i < std::string(c.presses).size(); ++i) {
-            const int32_t vite = f.Vite, benzina = f.Benzina;
-            g.keyDown(game::vk::Control);
-            got += f.Vite > vite ? 'V' : f.Benzina > benzina ? 'B' : '-';
-            g.keyUp(game::vk::Control);
-        }
-        EXPECT_EQ(got, c.presses);
-        EXPECT_EQ(g.audio.take().size(), 3 * (std::string(c.presses).size() - 1)) << "one chime per collection";
-    }
-    EXPECT_TRUE(g.errors.shown.empty());
-}
+// CTRL collecting a signal by lane and order: the keyboard tests (game_keyboard_test.cpp).
 
 // Without the collecting chime the signals go and the count rises, but the marks or
 // the gauge stay as they were and the blink or the pump wait goes on.

@@ -281,44 +281,58 @@ TEST_F(Keyboard, ArrowsOutsideTheRideOnlyClearTheLatch)
 
 // ---- the start key -------------------------------------------------------------------
 
-// A press collects at most one signal on the bike's side, a wrench before a pump.
+// CTRL collects a signal on the bike's side: lane 1 the left ones, lane 3 the right
+// ones, a wrench before a pump, one per press, with the collecting chime each time.
 TEST_F(Keyboard, CtrlCollectsTheSignalOnTheBikesSide)
 {
     const struct {
         std::vector<E> showing;
         int32_t lane;
-        int32_t vite, benzina;   // gains
-        std::vector<E> left;     // still showing afterwards
+        const char* presses;     // per press: 'V' a life, 'B' fuel, '-' nothing
+        std::vector<E> left;     // still showing after the first press
     } cases[] = {
-        {{E::Im_Chiave1}, 1, 1, 0, {}},
-        {{E::Im_Chiave2}, 3, 1, 0, {}},
-        {{E::Im_Pompa1}, 1, 0, 1, {}},
-        {{E::Im_Pompa2}, 3, 0, 1, {}},
-        {{E::Im_Chiave1, E::Im_Pompa1}, 1, 1, 0, {E::Im_Pompa1}},
-        {{E::Im_Chiave2, E::Im_Pompa1}, 1, 0, 1, {E::Im_Chiave2}},
-        {{E::Im_Chiave1, E::Im_Pompa2}, 2, 0, 0, {E::Im_Chiave1, E::Im_Pompa2}},
-        {{E::Im_Chiave1, E::Im_Pompa1}, 3, 0, 0, {E::Im_Chiave1, E::Im_Pompa1}},
-        {{E::Im_Chiave2, E::Im_Pompa2}, 1, 0, 0, {E::Im_Chiave2, E::Im_Pompa2}},
+        {{E::Im_Chiave1}, 1, "V-", {}},
+        {{E::Im_Chiave2}, 3, "V-", {}},
+        {{E::Im_Pompa1}, 1, "B-", {}},
+        {{E::Im_Pompa2}, 3, "B-", {}},
+        {{E::Im_Chiave1, E::Im_Pompa1}, 1, "VB-", {E::Im_Pompa1}},
+        {{E::Im_Chiave2, E::Im_Pompa1}, 1, "B-", {E::Im_Chiave2}},
+        {{E::Im_Chiave1, E::Im_Pompa2}, 3, "B-", {E::Im_Chiave1}},
+        {{E::Im_Chiave1, E::Im_Pompa2}, 2, "-", {E::Im_Chiave1, E::Im_Pompa2}},
+        {{E::Im_Chiave1, E::Im_Pompa1}, 3, "-", {E::Im_Chiave1, E::Im_Pompa1}},
+        {{E::Im_Chiave2, E::Im_Pompa2}, 1, "-", {E::Im_Chiave2, E::Im_Pompa2}},
+        {{E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2}, 2, "-",
+         {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("lane " + std::to_string(c.lane) + ", " + std::to_string(c.showing.size()) + " showing");
+        SCOPED_TRACE("lane " + std::to_string(c.lane) + ", presses " + c.presses);
         laneTo(c.lane);
         for (E e : {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2})
             f.SetVisible(e, std::find(c.showing.begin(), c.showing.end(), e) != c.showing.end());
-        const int32_t vite = f.Vite, benzina = f.Benzina, livello = f.Livello, punteggio = f.Punteggio;
+        f.Vite = 3;
+        f.Benzina = 2;
+        const int32_t livello = f.Livello, punteggio = f.Punteggio;
         g.audio.take();
-        g.keyDown(game::vk::Control);
-        EXPECT_EQ(f.Vite, vite + c.vite);
-        EXPECT_EQ(f.Benzina, benzina + c.benzina);
-        for (E e : {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2})
-            EXPECT_EQ(f.Visible(e), std::find(c.left.begin(), c.left.end(), e) != c.left.end())
-                << gametest::elementName(e);
-        EXPECT_EQ(count(g.audio.take(), "MP1 load " TEST_SOUND_DIR "SERVIZ2.WAV"), c.vite + c.benzina > 0 ? 1u : 0u)
-            << "the chime";
+        std::string got;
+        for (size_t i = 0; i < std::string(c.presses).size(); ++i) {
+            const int32_t vite = f.Vite, benzina = f.Benzina;
+            g.keyDown(game::vk::Control);
+            got += f.Vite > vite ? 'V' : f.Benzina > benzina ? 'B' : '-';
+            if (i == 0) {
+                for (E e : {E::Im_Chiave1, E::Im_Chiave2, E::Im_Pompa1, E::Im_Pompa2})
+                    EXPECT_EQ(f.Visible(e), std::find(c.left.begin(), c.left.end(), e) != c.left.end())
+                        << gametest::elementName(e);
+            }
+            g.keyUp(game::vk::Control);
+        }
+        EXPECT_EQ(got, c.presses);
+        const auto sounds = g.audio.take();
+        EXPECT_EQ(count(sounds, "MP1 load " TEST_SOUND_DIR "SERVIZ2.WAV"), std::string(c.presses).size() - 1)
+            << "one chime per collection";
+        EXPECT_EQ(sounds.size(), 3 * (std::string(c.presses).size() - 1)) << "each chime: load, stop, play";
         EXPECT_EQ(f.Livello, livello) << "no new game during a game";
         EXPECT_EQ(f.Punteggio, punteggio);
         EXPECT_TRUE(f.Timer_Pista.Enabled());
-        g.keyUp(game::vk::Control);
     }
     EXPECT_TRUE(g.errors.shown.empty());
 }
