@@ -145,6 +145,9 @@
     canvas.style.width = (w * unit) + 'px';
     canvas.style.height = (h * unit) + 'px';
     for (const box of desk.querySelectorAll('.dialog, .menu')) box.style.transform = `scale(${unit})`;
+    // A page of another size (a window resized, a phone turned) centres the case again,
+    // as PLAY does; before PLAY it stays off the page.
+    if (played && M.running()) M.placeForPlay(pageWidth());
     placeMain();
     invalidateRect([0, 0, w, h]);
   }
@@ -273,15 +276,17 @@
     splash.box.id = 'splash';
     fillWindow(splash.client, s, { Puls_Play: play });
     placeFirst(splash.box, s.placement, s.left, s.top);
-    splash.box.focus();
+    splash.box.focus({ preventScroll: true });
     // When the splash's first frame is on screen, counted from the navigation's start.
     requestAnimationFrame(() => setTimeout(() => { hooks.splashFrame = performance.now(); }, 0));
   }
 
+  let played = false;
   function play() {
+    played = true;
     M.placeForPlay(pageWidth());
     splash.box.hidden = true;
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   }
 
   // ---- the about window: one, shown by About, hidden by its close button ----------
@@ -293,7 +298,7 @@
     if (!about) {
       about = dialog(s.caption, s.width, s.height, s.background, s.closable, () => {
         about.box.hidden = true;
-        canvas.focus();
+        canvas.focus({ preventScroll: true });
       });
       about.box.id = 'about';
       fillWindow(about.client, s, {});
@@ -304,7 +309,7 @@
       placeFirst(about.box, s.placement, s.left, s.top);
     }
     raise(about.box);
-    about.box.focus();
+    about.box.focus({ preventScroll: true });
   }
 
   // ---- the error box: one per distinct text; a repeat is raised, not focused -----
@@ -328,7 +333,7 @@
       d.box.remove();
       errorBoxes.delete(text);
       if (document.activeElement === document.body || !document.activeElement) {
-        (returnTo && returnTo.isConnected && !returnTo.hidden ? returnTo : canvas).focus();
+        (returnTo && returnTo.isConnected && !returnTo.hidden ? returnTo : canvas).focus({ preventScroll: true });
       }
     };
     ok.addEventListener('click', close);
@@ -337,7 +342,7 @@
     });
     errorBoxes.set(text, d);
     placeFirst(d.box, 'centred', 0, 0);
-    ok.focus();
+    ok.focus({ preventScroll: true });
   }
 
   // ---- the popup menu, at the pointer on a right release ---------------------------
@@ -347,7 +352,7 @@
     if (!menu) return;
     menu.remove();
     menu = null;
-    if (!document.activeElement || document.activeElement === document.body) canvas.focus();
+    if (!document.activeElement || document.activeElement === document.body) canvas.focus({ preventScroll: true });
   }
 
   function openMenu(clientX, clientY) {
@@ -399,8 +404,12 @@
     menu.style.top = clientY + 'px';
     menu.style.transform = `scale(${unit})`;
     desk.appendChild(menu);
-    menu.focus();
+    menu.focus({ preventScroll: true });
   }
+
+  // The desk never scrolls: everything on it is placed, and a window partly off the
+  // page stays so, as on a display.
+  desk.addEventListener('scroll', () => { desk.scrollLeft = 0; desk.scrollTop = 0; });
 
   document.addEventListener('pointerdown', (e) => {
     if (menu && !menu.contains(e.target)) closeMenu();
@@ -480,7 +489,7 @@
     const resume = () => {
       if (ctx.state === 'suspended') ctx.resume();
     };
-    for (const type of ['pointerdown', 'keydown', 'touchstart']) {
+    for (const type of ['pointerdown', 'pointerup', 'keydown', 'touchend']) {
       window.addEventListener(type, resume, { capture: true, passive: true });
     }
   }
@@ -605,7 +614,7 @@
   canvas.addEventListener('mousedown', (e) => {
     if (!M || !M.running() || e.button > 2) return;
     e.preventDefault();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     closeMenu();
     held |= 1 << e.button;
     const [x, y] = facePoint(e);
@@ -651,7 +660,7 @@
   canvas.addEventListener('touchstart', (e) => {
     if (!M || !M.running()) return;
     e.preventDefault();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     for (const t of e.changedTouches) {
       const [x, y] = facePoint(t);
       const name = touchedElement(x, y);

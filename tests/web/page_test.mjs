@@ -167,6 +167,19 @@ test('PLAY shows the case centred at the top and gives it the keyboard', async (
   expect(r.y === 0 && Math.abs(r.x - Math.trunc((1024 - 465) / 2)) <= 1, `the case is at ${r.x}, ${r.y}`);
   // The switched-off LCD: no idle segments.
   await expectShown(page, 'Im_GameOver', 'Im_GameOver', false);
+  // A narrower page centres the case again; one twice the case's size doubles it, and
+  // the about window then comes up at the page's top-left corner with nothing scrolled.
+  await page.setViewport({ width: 700, height: 800 });
+  await until(page, () => document.getElementById('face').getBoundingClientRect().x === Math.trunc((700 - 465) / 2));
+  await page.setViewport({ width: 1000, height: 1500 });
+  await until(page, () => window.dunaclivo.scale === 2);
+  const twice = await page.$eval('#face', (c) => ({ ...c.getBoundingClientRect().toJSON(), backing: c.width }));
+  expect(twice.width === 930 && twice.backing === 930 && twice.x === 2 * Math.trunc((500 - 465) / 2),
+         `at a scale of 2 the case is ${JSON.stringify(twice)}`);
+  await page.keyboard.press('F1');
+  await until(page, () => { const a = document.getElementById('about'); return a && !a.hidden; });
+  const about = await page.$eval('#about', (b) => b.getBoundingClientRect().toJSON());
+  expect(about.x === 0 && about.y === 0, `the about window is at ${about.x}, ${about.y}`);
   await page.close();
 });
 
