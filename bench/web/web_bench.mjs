@@ -94,6 +94,38 @@ async function startUp() {
               `min ${Math.min(...times).toFixed(0)} ms, max ${Math.max(...times).toFixed(0)} ms (${opt.loads} loads, cache off)`);
 }
 
+// ---- decoding the sounds: libsndfile in the game's WebAssembly against the browser's
+// decodeAudioData, each file decoded 10 times after one warm-up.
+
+async function decoding() {
+  const page = await newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  const r = await page.evaluate(async () => {
+    const names = await (await fetch('SOUND/index.json')).json();
+    const ctx = new OfflineAudioContext(2, 1, 44100);
+    let core = 0, browser = 0, bytes = 0;
+    for (const name of names) {
+      const data = await (await fetch('SOUND/' + name)).arrayBuffer();
+      bytes += data.byteLength;
+      window.dunaclivo.decodeFrames('./SOUND/' + name);
+      await ctx.decodeAudioData(data.slice(0));
+      for (let i = 0; i < 10; i++) {
+        let t = performance.now();
+        if (window.dunaclivo.decodeFrames('./SOUND/' + name) < 0) throw new Error(name);
+        core += performance.now() - t;
+        t = performance.now();
+        await ctx.decodeAudioData(data.slice(0));
+        browser += performance.now() - t;
+      }
+    }
+    return { files: names.length, bytes, core: core / 10, browser: browser / 10 };
+  });
+  await page.close();
+  console.log(`decoding the ${r.files} sounds (${(r.bytes / 1024).toFixed(0)} KB) once: libsndfile in the page's wasm ` +
+              `${r.core.toFixed(1)} ms (on the UI thread), the browser's decodeAudioData ${r.browser.toFixed(1)} ms (off it)`);
+}
+
 // ---- riding: lateness and CPU ----------------------------------------------------------
 
 async function busy(page) {
@@ -207,6 +239,7 @@ try {
   await downloads({ width: 1024, height: 800 }, 'a display scale of 1');
   await downloads({ width: 1024, height: 800, deviceScaleFactor: 2 }, 'a display scale of 2 (@2x photographs)');
   await startUp();
+  await decoding();
   const r = await ride();
   const ref = await reference(r.log);
   const paints = r.log.length;

@@ -424,6 +424,18 @@ std::string dataJson()
     return s + "}";
 }
 
+// Decodes a sound file as a channel's open does (the benchmark times it against the
+// browser's own decoder): its frames, or -1 with the error text in the console.
+int decodeFrames(const std::string& path)
+{
+    try {
+        return static_cast<int>(platform::loadSoundFile(path)->frames());
+    } catch (const std::exception& e) {
+        EM_ASM({ console.error(UTF8ToString($0)); }, e.what());
+        return -1;
+    }
+}
+
 // Where a window of that outer size first goes on a page of that size.
 std::string centred(int pageWidth, int pageHeight, int width, int height)
 {
@@ -452,4 +464,5 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("stateJson", &stateJson);
     emscripten::function("dataJson", &dataJson);
     emscripten::function("centred", &centred);
+    emscripten::function("decodeFrames", &decodeFrames);
 }

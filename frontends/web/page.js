@@ -765,6 +765,7 @@
     });
   }
 
+  hooks.decodeFrames = (path) => M.decodeFrames(path);
   hooks.state = () => (M && M.running() ? JSON.parse(M.stateJson()) : null);
   hooks.visible = (name) => {
     const i = data.elements.findIndex((e) => e.name === name);
