@@ -22,7 +22,7 @@ PLAY_PACKAGES=(build-essential cmake pkg-config
                fonts-liberation xdg-utils)
 # What the tests need besides: GoogleTest, a headless X server and X input, Weston, a
 # private sound server, AT-SPI, the packaging checkers, and the benchmarks' libraries.
-TEST_PACKAGES=(libgtest-dev fonts-dejavu-core
+TEST_PACKAGES=(libgtest-dev fonts-dejavu-core openbox imagemagick
                xvfb xauth xdotool x11-utils libxcomposite-dev libxdamage-dev weston
                at-spi2-core python3-pyatspi
                desktop-file-utils appstream dpkg-dev fakeroot file binutils-mingw-w64-x86-64

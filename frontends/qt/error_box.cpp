@@ -31,6 +31,9 @@ void MessageBoxErrorDisplay::showError(const std::string& text)
     }
     auto* box = new QMessageBox(QMessageBox::Critical, qt::text(face::kApplicationTitle), boxText, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the box never ends the program, also while it is the only window Qt counts
+    // (the main window waiting unshown for PLAY, the splash being owned by it).
+    box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setWindowModality(Qt::NonModal);
     // OK is the default button: Return (and Enter) press it once the box has the keyboard.
     box->setDefaultButton(QMessageBox::Ok);
