@@ -766,6 +766,7 @@
   }
 
   hooks.decodeFrames = (path) => M.decodeFrames(path);
+  hooks.timerArmed = () => timer !== null;
   hooks.state = () => (M && M.running() ? JSON.parse(M.stateJson()) : null);
   hooks.visible = (name) => {
     const i = data.elements.findIndex((e) => e.name === name);

@@ -332,6 +332,19 @@ test('a right click opens the menu at the pointer; F1 opens the about window onc
   await page.close();
 });
 
+test('Exit in the menu (its mnemonic x) ends the game in the middle of a ride', async () => {
+  const page = await open(url);
+  await riding(page);
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.click(face.x + 20, face.y + 20, { button: 'right' });
+  await page.waitForSelector('#menu');
+  await page.keyboard.press('x');
+  await until(page, () => window.dunaclivo.ended === true);
+  expect(await page.evaluate(() => window.dunaclivo.state()) === null, 'the game still runs after Exit');
+  expect(!(await page.evaluate(() => window.dunaclivo.timerArmed())), 'the browser timer is still armed after Exit');
+  await page.close();
+});
+
 test('the documents open in a new tab', async () => {
   const page = await open(url);
   await play(page);
