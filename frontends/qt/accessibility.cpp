@@ -2,6 +2,8 @@
 
 #include "qt/splash_form.h"
 
+#include "face/readout.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -318,4 +320,78 @@ void installAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(accessibleFor);
+}
+
+namespace {
+
+QRect rectOf(face::ElementId id)
+{
+    const auto& r = face::element(id).rect;
+    return {r.left, r.top, r.width, r.height};
+}
+
+// An invisible stand-in over a case button or pad arm, so that screen readers find it
+// by name and can press it. It draws nothing and lets the mouse through to the face.
+class AccessibleSpot : public QAbstractButton {
+public:
+    AccessibleSpot(QWidget* parent, face::ElementId id, const QString& name) : QAbstractButton(parent)
+    {
+        setGeometry(rectOf(id));
+        setAccessibleName(name);
+        const auto hint = face::element(id).hint;
+        setAccessibleDescription(QString::fromLatin1(hint.data(), static_cast<qsizetype>(hint.size())));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+// An invisible stand-in over a part of the LCD whose accessible name is what it shows.
+class LcdText : public QWidget {
+public:
+    LcdText(QWidget* parent, const face::ReadoutPart& part) : QWidget(parent)
+    {
+        QRect area;
+        for (face::ElementId id : part.elements)
+            area |= rectOf(id);
+        setGeometry(area);
+        setObjectName(QStringLiteral("LcdReadout"));   // its role: static text (accessibleFor)
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleDescription(QStringLiteral("LCD ") + QString::fromLatin1(part.name.data(),
+                                                                              static_cast<qsizetype>(part.name.size())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+} // namespace
+
+AccessibleFace::AccessibleFace(QWidget* window, std::function<void(face::ElementId)> press)
+{
+    using E = face::ElementId;
+    const std::pair<E, const char*> spots[] = {
+        {E::Im_OnOff, "ON/OFF"}, {E::Im_Sound, "SOUND"}, {E::Im_ACL, "ACL"}, {E::Im_Start, "START"},
+        {E::Sh_Su, "ACC (up)"}, {E::Sh_Sx, "LEFT"}, {E::Sh_Dx, "RIGHT"}, {E::Sh_Giu, "BRAKE (down)"},
+    };
+    for (const auto& [id, name] : spots) {
+        auto* spot = new AccessibleSpot(window, id, QString::fromLatin1(name));
+        QObject::connect(spot, &QAbstractButton::clicked, window, [press, id = id] { press(id); });
+    }
+    for (size_t i = 0; i < parts_.size(); ++i)
+        parts_[i] = new LcdText(window, face::readoutParts()[i]);
+}
+
+void AccessibleFace::changed(const face::Face& face)
+{
+    const auto texts = face::lcdReadout(face);
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        const QString text = QString::fromStdString(texts[i]);
+        // Setting a new name announces it (a name-changed event).
+        if (text != parts_[i]->accessibleName())
+            parts_[i]->setAccessibleName(text);
+    }
 }

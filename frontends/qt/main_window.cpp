@@ -1,5 +1,6 @@
 #include "qt/main_window.h"
 
+#include "qt/accessibility.h"
 #include "qt/cursors.h"
 #include "qt/window_data.h"
 
@@ -52,83 +53,7 @@ std::optional<MouseButton> gameButton(Qt::MouseButton b)
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// An invisible stand-in over a case button or pad arm, so that screen readers find it
-// by name and can press it. It draws nothing and lets the mouse through to the face.
-class AccessibleSpot : public QAbstractButton {
-public:
-    AccessibleSpot(QWidget* parent, E id, const QString& name) : QAbstractButton(parent), id_(id)
-    {
-        setGeometry(rectOf(id));
-        setAccessibleName(name);
-        const auto hint = face::element(id).hint;
-        setAccessibleDescription(QString::fromLatin1(hint.data(), static_cast<qsizetype>(hint.size())));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    E id() const { return id_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {}
-
-private:
-    E id_;
-};
-
-// The number row as text: what each score position's glyph shows, then the fixed
-// two zeros when they are lit ("1200", "L-3", "C0N"); empty while nothing shows.
-QString numberRowText(const face::Face& face)
-{
-    QString text;
-    for (E position : {E::Im_NumPos1, E::Im_NumPos2, E::Im_NumPos3, E::Im_NumPos4}) {
-        const auto glyph = face.Visible(position) ? face.pictureOf(position) : std::nullopt;
-        QChar c = QLatin1Char(' ');
-        if (glyph) {
-            const int digit = static_cast<int>(*glyph) - static_cast<int>(E::Im_Num0);
-            if (digit >= 0 && digit <= 9)
-                c = QLatin1Char(static_cast<char>('0' + digit));
-            else if (*glyph == E::Im_NumL)
-                c = QLatin1Char('L');
-            else if (*glyph == E::Im_NumM)
-                c = QLatin1Char('-');
-            else if (*glyph == E::Im_NumC)
-                c = QLatin1Char('C');
-            else if (*glyph == E::Im_NumN)
-                c = QLatin1Char('N');
-        }
-        text += c;
-    }
-    if (face.Visible(E::Im_Num00))
-        text += QLatin1String("00");
-    return text.trimmed();
-}
-
 } // namespace
-
-// An invisible stand-in over the LCD's number row whose accessible name is what the
-// row shows, so screen readers can read the score, the level and the continue offer.
-class LcdReadout : public QWidget {
-public:
-    explicit LcdReadout(QWidget* parent) : QWidget(parent)
-    {
-        QRect row;
-        for (E id : {E::Im_NumPos1, E::Im_NumPos2, E::Im_NumPos3, E::Im_NumPos4, E::Im_Num00})
-            row |= rectOf(id);
-        setGeometry(row);
-        setObjectName(QStringLiteral("LcdReadout"));   // its role: static text (app/accessibility.cpp)
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setAccessibleDescription(QStringLiteral("LCD number row"));
-    }
-    void update(const face::Face& face)
-    {
-        const QString text = numberRowText(face);
-        if (text != accessibleName())
-            setAccessibleName(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
 
 uint16_t virtualKey(int qtKey)
 {
@@ -185,16 +110,10 @@ MainWindow::MainWindow()
     setFocusPolicy(Qt::StrongFocus);
     requested_ = pos();
 
-    const std::pair<E, const char*> spots[] = {
-        {E::Im_OnOff, "ON/OFF"}, {E::Im_Sound, "SOUND"}, {E::Im_ACL, "ACL"}, {E::Im_Start, "START"},
-        {E::Sh_Su, "ACC (up)"}, {E::Sh_Sx, "LEFT"}, {E::Sh_Dx, "RIGHT"}, {E::Sh_Giu, "BRAKE (down)"},
-    };
-    for (const auto& [id, name] : spots) {
-        auto* spot = new AccessibleSpot(this, id, QString::fromLatin1(name));
-        connect(spot, &QAbstractButton::clicked, this, [this, id = id] { pressSpot(id); });
-    }
-    readout_ = new LcdReadout(this);
+    accessible_ = std::make_unique<AccessibleFace>(this, [this](ElementId id) { pressSpot(id); });
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::pressSpot(ElementId id)
 {
@@ -226,10 +145,9 @@ void MainWindow::attach(game::TForm1& form)
     mouse_ = std::make_unique<controls::FaceMouse>(form);
     form.Elements.setChangeListener([this](ElementId id) {
         repaintElement(id);
-        if (face::isScorePosition(id) || id == E::Im_Num00)
-            readout_->update(form_->Elements);
+        accessible_->changed(form_->Elements);
     });
-    readout_->update(form.Elements);
+    accessible_->changed(form.Elements);
     update();
 }
 

@@ -20,12 +20,13 @@
 class QAction;
 class QPainter;
 class QMenu;
-class LcdReadout;
+class AccessibleFace;
 
 class MainWindow : public QWidget, public game::WindowHost {
     Q_OBJECT
 public:
     MainWindow();
+    ~MainWindow() override;
 
     // Connects the view to its form (the form is created after the window, as the
     // form's elements belong to it).
@@ -91,7 +92,7 @@ private:
     FacePictures pictures_;
     QMenu* menu_ = nullptr;
     QWidget* splash_ = nullptr;
-    LcdReadout* readout_ = nullptr;   // the number row for screen readers
+    std::unique_ptr<AccessibleFace> accessible_;   // stand-ins and LCD text for screen readers
     QPoint requested_;      // the outer position last asked for
     bool moving_ = false;   // a drag move of our own is in progress
     bool beforePlay_ = false;    // shown off screen, PLAY not pressed yet

@@ -165,6 +165,47 @@ if rows and "ON/OFF" in buttons:
         time.sleep(0.1)
     check(rows[0].name == "00", "ON/OFF pressed through AT-SPI: the number row reads %r" % rows[0].name)
 
+# Every part of the LCD reads as text and announces its changes: START pressed through
+# AT-SPI starts a game; the bike's lane, the lives and the speed read once it rides, and
+# LEFT pressed through AT-SPI moves the bike, which its text follows with a name change.
+parts = {n.description: n for n in descendants(main) if n.description.startswith("LCD ")}
+check({"LCD bike", "LCD opponents", "LCD lives", "LCD fuel", "LCD speed", "LCD start lights",
+       "LCD pit signals", "LCD game over", "LCD sound"} <= set(parts),
+      "the LCD's parts read as text: %s" % sorted(parts))
+renamed = []
+def on_name(event):
+    if event.source is not None and event.source.description.startswith("LCD "):
+        renamed.append((event.source.description, event.source.name))
+pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+
+
+def wait_for(predicate, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        while GLib.MainContext.default().iteration(False):
+            pass
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
+if "LCD bike" in parts and "START" in buttons and "LEFT" in buttons:
+    buttons["START"].queryAction().doAction(actions(buttons["START"])["press"])
+    # The ride begins once the start lights are out: speed 1.
+    check(wait_for(lambda: parts["LCD speed"].name == "1", 20),
+          "START pressed through AT-SPI: riding at speed %r" % parts["LCD speed"].name)
+    check(parts["LCD bike"].name == "lane 2" and parts["LCD lives"].name == "4",
+          "the bike %r, lives %r" % (parts["LCD bike"].name, parts["LCD lives"].name))
+    buttons["LEFT"].queryAction().doAction(actions(buttons["LEFT"])["press"])
+    check(wait_for(lambda: parts["LCD bike"].name == "lane 1", 5),
+          "LEFT pressed through AT-SPI: the bike reads %r" % parts["LCD bike"].name)
+    check(wait_for(lambda: ("LCD bike", "lane 1") in renamed, 5),
+          "the bike's new lane was announced (%s)" % renamed[-5:])
+    check(wait_for(lambda: parts["LCD opponents"].name.startswith("row "), 20),
+          "an opponent reads as %r" % parts["LCD opponents"].name)
+pyatspi.Registry.deregisterEventListener(on_name, "object:property-change:accessible-name")
+
 in_splash = list(descendants(splash))
 links = [n for n in in_splash if n.getRoleName() == "link"]
 check(sorted(n.name for n in links) == ["http://quarzolo.example.org/", "quarzolo@example.org"],

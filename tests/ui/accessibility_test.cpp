@@ -46,6 +46,19 @@ class AccessibilityTest : public QObject {
     SplashForm* splash = nullptr;
     AboutForm* about = nullptr;
 
+    QWidget* lcdPart(const QString& description) const
+    {
+        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("LcdReadout")))
+            if (w->accessibleDescription() == description)
+                return w;
+        return nullptr;
+    }
+    static QString name(QWidget* w)
+    {
+        QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+        return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -164,12 +177,36 @@ private slots:
                 form->Timer_MusicaFineTimer();
             }
         });
-        QWidget* row = window->findChild<QWidget*>(QStringLiteral("LcdReadout"));
+        QWidget* row = lcdPart(QStringLiteral("LCD number row"));
         QVERIFY(row);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row);
         QVERIFY(a);
         QCOMPARE(a->role(), QAccessible::StaticText);
         QCOMPARE(a->text(QAccessible::Name), text);
+    }
+
+    // Every part of the LCD reads as text and follows the game: here the bike's lane,
+    // the opponents and the lives while a ride starts.
+    void lcdPartsReadAsText()
+    {
+        form->entry([&] { form->Im_OnOffClick(); });
+        form->entry([&] { form->FormKeyDown(game::vk::Control, {}); });
+        form->entry([&] { form->FormKeyUp(game::vk::Control, {}); });
+        for (int t = 0; t < 20000 && !form->Timer_Pista.Enabled(); t += 50)
+            timeline.advance(50);
+        QVERIFY(form->Timer_Pista.Enabled());
+        QCOMPARE(name(lcdPart(QStringLiteral("LCD bike"))), QStringLiteral("lane 2"));
+        QCOMPARE(name(lcdPart(QStringLiteral("LCD lives"))), QStringLiteral("4"));
+        QCOMPARE(name(lcdPart(QStringLiteral("LCD speed"))), QStringLiteral("1"));
+        QCOMPARE(name(lcdPart(QStringLiteral("LCD fuel"))), QStringLiteral("3 of 3"));
+        form->entry([&] { form->FormKeyDown(game::vk::Left, {}); });
+        form->entry([&] { form->FormKeyUp(game::vk::Left, {}); });
+        QCOMPARE(name(lcdPart(QStringLiteral("LCD bike"))), QStringLiteral("lane 1"));
+        form->Show(face::ElementId::Im_Avv32);
+        QCOMPARE(name(lcdPart(QStringLiteral("LCD opponents"))), QStringLiteral("row 3 lane 2"));
+        // Each text lies over the segments it reads.
+        const auto& moto = face::element(face::ElementId::Im_Moto1).rect;
+        QVERIFY(lcdPart(QStringLiteral("LCD bike"))->geometry().contains(QRect(moto.left, moto.top, moto.width, moto.height)));
     }
 
     void menuOpensFromTheKeyboard_data()
