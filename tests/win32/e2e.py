@@ -9,6 +9,8 @@ with xwininfo and screenshots. One case per run:
   menu       a right click opens the menu at the pointer; F1 shows the about window
              at 0, 0; Exit from the menu ends the program
   error_box  without SOUND\\INIZIO.WAV the error box shows libsndfile's text
+  error_repeat  without SOUND\\TEMPO.WAV every tick fails alike: one box, raised again
+             without taking the keyboard (the arrows still move the bike)
   installer  the installer run silently, the game started from its shortcut with no
              error box, the uninstaller leaving nothing
   sound      every sound the game plays reaches a private PipeWire server
@@ -124,9 +126,21 @@ class Desktop:
         return found
 
     def window(self, title):
-        """The viewable window of this title, or None."""
-        shown = [w for w in self.windows(title) if w[4]]
-        return shown[0] if shown else None
+        """The game's visible window of this title as Windows places it: (left, top,
+        width, height, client left, client top), or None. Wine draws the frame itself or
+        leaves it to a window manager, so X sees the outer or the client rectangle; Windows'
+        own figures are the same either way (and a window wholly off screen has no mapped
+        X window). Asked only once X has a window of that title: the probe then finds Wine's desktop process running (two programs that
+        both start it at once can wait on each other)."""
+        if not self.windows(title):
+            return None
+        for line in self.wine_probe("rects").splitlines():
+            parts = line.split("\t")
+            if len(parts) == 4 and parts[0] == "rect" and parts[1] == title:
+                outer = [int(v) for v in parts[2].split()]
+                client = [int(v) for v in parts[3].split()]
+                return tuple(outer + client)
+        return None
 
     def start_game(self, folder, extra_env=None):
         env = dict(self.env, **(extra_env or {}))
@@ -148,11 +162,15 @@ def ensure_wine(probe):
         return "wine is not installed"
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         return "Xvfb or xdotool is missing"
-    started = subprocess.run(["bash", "-c", "source '%s/wine_env.sh' && wine_session_start" % HERE],
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             timeout=300)
+    # The build's Wine settings (prefix, DLL overrides), and its session running.
+    started = subprocess.run(["bash", "-c", "source '%s/wine_env.sh' && wine_session_start && env -0" % HERE],
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
     if started.returncode != 0:
         return "the Wine session does not start"
+    for entry in started.stdout.split(b"\0"):
+        key, _, value = entry.decode(errors="replace").partition("=")
+        if key.startswith("WINE"):
+            os.environ[key] = value
     out = subprocess.run(["wine", probe, "catalogue"], capture_output=True, text=True, timeout=120,
                          env=dict(os.environ, DISPLAY=""))
     if out.returncode != 0 or "Im_Principale" not in out.stdout:
@@ -176,19 +194,19 @@ class Game:
             window, name, *nums = line.split()
             self.window_rects[(window, name)] = tuple(int(n) for n in nums)
         self.pbm = {}
+        self.cached_main = None
         self.proc = desk.start_game(folder, extra_env) if start else None
 
     def main(self):
-        return self.desk.window("Dunaclivo 2.00")
+        self.cached_main = self.desk.window("Dunaclivo 2.00")
+        return self.cached_main
 
     def splash(self):
         return self.desk.window("About Dunax...")
 
     @staticmethod
-    def client_origin(win, client_w, client_h):
-        x, y, w, h = win[:4]
-        border = (w - client_w) // 2
-        return x + border, y + h - client_h - border
+    def client_origin(win, client_w=None, client_h=None):
+        return win[4], win[5]
 
     def face_point(self, element):
         win = self.main()
@@ -213,7 +231,7 @@ class Game:
     def shown(self, name, shot=None):
         """True when the segment's black pixels are black on screen."""
         shot = shot or self.desk.shot()
-        win = self.main()
+        win = self.cached_main or self.main()
         if not win:
             return False
         ox, oy = self.client_origin(win, CLIENT_W, CLIENT_H)
@@ -236,6 +254,7 @@ class Game:
         l, t, w, h = self.window_rects[("SplashForm", "Puls_Play")]
         self.desk.xdotool("mousemove", ox + l + w // 2, oy + t + h // 2, "click", 1)
         wait_until("the main window in view", lambda: (self.main() or (-1000,))[0] >= 0)
+        self.main()
         wait_until("the splash gone", lambda: not self.splash())
 
 
@@ -253,7 +272,8 @@ def case_startup(desk, args):
     folder = copy_play(args.play)
     game = Game(desk, folder)
     splash = wait_until("the splash", game.splash)
-    main = wait_until("the main window", lambda: game.desk.windows("Dunaclivo 2.00"))[0]
+    check(desk.windows("Dunaclivo 2.00"), "no main window on the X display")
+    main = wait_until("the main window", lambda: desk.window("Dunaclivo 2.00"))
     check(main[:2] == (-480, 0), "main window at %s, not -480, 0" % (main[:2],))
     x, y, w, h = splash[:4]
     check((x, y) == (max(0, (SCREEN_W - w) // 2), max(0, (SCREEN_H - h) // 2)),
@@ -444,6 +464,38 @@ def case_error_box(desk, args):
     wait_until("the box closed", lambda: not boxes(), 20)
 
 
+def case_error_repeat(desk, args):
+    # Without the tick's sound every traffic tick fails the same way: one box for that
+    # text, raised again on every tick without taking the keyboard from the game.
+    folder = copy_play(args.play, without=[os.path.join("SOUND", "TEMPO.WAV")])
+    game = Game(desk, folder)
+
+    def boxes():
+        return [line.split("\t")[1:] for line in desk.wine_probe("boxes").splitlines() if line.startswith("box\t")]
+    wait_until("the open error's box", lambda: desk.window("Dunaclivo"))
+    box = desk.window("Dunaclivo")
+    desk.xdotool("mousemove", box[0] + box[2] // 2, box[1] + box[3] - 20, "click", 1)
+    wait_until("the box closed", lambda: not desk.window("Dunaclivo"), 20)
+    game.start_and_play()
+    game.click_element("Im_OnOff")
+    game.wait_shown("Im_GameOver")
+    main = game.main()
+    desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)
+    desk.xdotool("key", "ctrl")
+    wait_riding(game)
+    wait_until("the tick's error box", lambda: desk.window("Dunaclivo"), 10)
+    # The first showing takes the keyboard; the player clicks the game to take it back.
+    desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)
+    first = boxes()
+    check(len(first) == 1 and first[0][1].startswith("No MCI device open"), "boxes: %s" % first)
+    # Ticks go on failing meanwhile; the arrows still reach the game.
+    for key, lane in (("Left", "Im_Moto1"), ("Right", "Im_Moto2")):
+        desk.xdotool("key", key)
+        game.wait_shown(lane, timeout=5)
+    check(boxes() == first, "more boxes after the repeats: %s" % boxes())
+    desk.shot("error-repeat")
+
+
 def wine_path(desk, windows_path):
     out = desk.run("winepath", "-u", windows_path)
     return out.stdout.strip()
@@ -505,8 +557,11 @@ def case_sound(desk, args):
         game.wait_shown("Im_GameOver")
         main = game.main()
         desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)
-        server.record(os.path.join(server.dir, "monitor.raw"))
-        time.sleep(0.5)   # the recorder's stream is up before the first sound
+        raw = os.path.join(server.dir, "monitor.raw")
+        server.record(raw)
+        # The recorder is capturing (a tenth of a second written) before the first sound.
+        wait_until("the recorder", lambda: os.path.exists(raw) and os.path.getsize(raw) > sound_server.RATE * 4 // 10,
+                   15, 0.02)
         desk.xdotool("key", "ctrl")
         # The start tune, the start lights' sound, then the ride's traffic ticks.
         wait_riding(game)
@@ -514,6 +569,8 @@ def case_sound(desk, args):
         wait_until("three seconds of riding", lambda: time.monotonic() - ride > 3.0 and game.shown("Im_Speed1"),
                    20, 0.2)
         samples = server.stop_recording()
+        if os.environ.get("WIN32_E2E_SHOTS"):
+            shutil.copy(os.path.join(server.dir, "monitor.raw"), os.path.join(os.environ["WIN32_E2E_SHOTS"], "sound.raw"))
     finally:
         server.stop()
     envelope = sound_server.envelope_of_stereo(samples)
@@ -533,7 +590,8 @@ def case_sound(desk, args):
     print("sounds found (fit, at x10 ms):", found, "ticks:", len(ticks))
 
 
-CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer, "menu": case_menu, "error_box": case_error_box,
+CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer,
+         "error_repeat": case_error_repeat, "menu": case_menu, "error_box": case_error_box,
          "sound": case_sound}
 
 

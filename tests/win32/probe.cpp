@@ -2,6 +2,8 @@
 // only Windows can:
 //   probe catalogue              the face's elements: "name left top width height"
 //   probe windows                the splash and about windows' elements: "window name left top width height"
+//   probe rects                  the game's visible windows as Windows places them:
+//                                "rect<TAB>title<TAB>left top width height<TAB>client-left client-top"
 //   probe boxes                  every error box: its title, then its text, one per line
 //   probe hold-ctrl MS COUNT     CTRL pressed COUNT times MS apart through SendInput (as
 //                                Windows repeats a held key), then released
@@ -35,6 +37,21 @@ BOOL CALLBACK listBox(HWND window, LPARAM)
     return TRUE;
 }
 
+BOOL CALLBACK listRect(HWND window, LPARAM)
+{
+    char cls[64] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (std::strncmp(cls, "Dunaclivo", 9) != 0 || !IsWindowVisible(window))
+        return TRUE;
+    RECT r;
+    GetWindowRect(window, &r);
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    std::printf("rect\t%s\t%ld %ld %ld %ld\t%ld %ld\n", textOf(window).c_str(), r.left, r.top, r.right - r.left,
+                r.bottom - r.top, client.x, client.y);
+    return TRUE;
+}
+
 void sendCtrl(bool down)
 {
     INPUT input{};
@@ -64,6 +81,10 @@ int main(int argc, char** argv)
                             e.rect.height);
         return 0;
     }
+    if (command == "rects") {
+        EnumWindows(&listRect, 0);
+        return 0;
+    }
     if (command == "boxes") {
         EnumWindows(&listBox, 0);
         return 0;
@@ -82,6 +103,6 @@ int main(int argc, char** argv)
         std::printf("%s\n", textOf(GetForegroundWindow()).c_str());
         return 0;
     }
-    std::fprintf(stderr, "usage: probe catalogue | windows | boxes | hold-ctrl MS COUNT | foreground\n");
+    std::fprintf(stderr, "usage: probe catalogue | windows | rects | boxes | hold-ctrl MS COUNT | foreground\n");
     return 2;
 }

@@ -1,7 +1,8 @@
 # Sourced by the Windows build and its tests: a private Wine prefix and one Wine
 # session kept running (wineserver -p), started detached so that no test inherits
 # its pipes and none pays the session's start-up.
-#   wine_session_start   creates the prefix when needed, starts the session
+#   wine_session_start   creates the prefix when needed, starts the session (without a
+#                        display; `wine_session_start here` on the current DISPLAY)
 #   wine_session_stop    ends this prefix's session
 #   wine_usable          true when a 32-bit program runs (else prints why not)
 
@@ -15,10 +16,11 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;msht
 wine_session_start() {
   command -v wine >/dev/null && command -v wineserver >/dev/null || return 1
   mkdir -p "$(dirname "$WINEPREFIX")"
-  local fresh=0
+  local fresh=0 display=
   [[ -f $WINEPREFIX/system.reg ]] || fresh=1
-  # No display for the session's own start: the prefix needs none.
-  DISPLAY= setsid sh -c 'wineserver -p; wine wineboot -i' </dev/null >/dev/null 2>&1 || return 1
+  # Wine's desktop process serves the display it was started on.
+  [[ ${1:-} == here ]] && display=${DISPLAY:-}
+  DISPLAY=$display setsid sh -c 'wineserver -p; wine wineboot -i' </dev/null >/dev/null 2>&1 || return 1
   if ((fresh)); then
     # Windows of their own, without the X window manager (none runs in the tests):
     # closing a message box then takes no extra seconds.
@@ -27,7 +29,7 @@ wine_session_start() {
     # The registry is written when the session ends: restart it.
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    DISPLAY= setsid sh -c 'wineserver -p; wine wineboot' </dev/null >/dev/null 2>&1 || return 1
+    DISPLAY=$display setsid sh -c 'wineserver -p; wine wineboot' </dev/null >/dev/null 2>&1 || return 1
   fi
   return 0
 }
