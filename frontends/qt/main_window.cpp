@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QToolTip>
 #include <QWindow>
@@ -415,6 +416,54 @@ void MainWindow::closeEvent(QCloseEvent* e)
     // (quit() would first ask the other windows, and the splash cannot be closed).
     e->accept();
     QCoreApplication::exit(0);
+}
+
+void MainWindow::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && onWayland())
+        answerStateChange();
+}
+
+void MainWindow::answerStateChange()
+{
+    // A Wayland compositor may maximise (or make full screen) any window, Qt's own title
+    // bar asks it to on its maximise button, and the compositor then ends a client whose
+    // next frame is not the size it configured. So the window lets itself grow to that
+    // size for the frame (the case at its top-left corner on red; Qt applies the
+    // configured size right after this), asks at once to be restored, and is its fixed
+    // size again when the compositor has restored it.
+    QWindow* window = windowHandle();
+    const Qt::WindowStates grown = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (grown && !grown_ && window && window->screen()) {
+        grown_ = true;
+        const bool full = grown.testFlag(Qt::WindowFullScreen);
+        const QRect area = full ? window->screen()->geometry() : window->screen()->availableGeometry();
+        const QMargins frame = full ? QMargins() : window->frameMargins();
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(std::max(area.width() - frame.left() - frame.right(), face::kClientWidth),
+               std::max(area.height() - frame.top() - frame.bottom(), face::kClientHeight));
+        // Asked once the configuration being applied is done with (Qt compares the
+        // request with the state it has applied).
+        QTimer::singleShot(0, this, [this] {
+            if (grown_ && windowHandle())
+                windowHandle()->setWindowStates(Qt::WindowNoState);
+        });
+    } else if (!grown && grown_) {
+        grown_ = false;
+        setFixedSize(face::kClientWidth, face::kClientHeight);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Back at its own size after growing: the compositor has restored it (its state may
+    // reach the widget late, or not at all when Qt already holds it).
+    if (grown_ && e->size() == QSize(face::kClientWidth, face::kClientHeight)) {
+        grown_ = false;
+        setFixedSize(face::kClientWidth, face::kClientHeight);
+    }
 }
 
 void MainWindow::setLeft(int left)

@@ -74,6 +74,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QPoint facePoint(const QPointF& globalPos) const;
@@ -85,6 +87,7 @@ private:
     void deliverKey(bool press, int qtKey, Qt::KeyboardModifiers modifiers);
     void keyboardLost();
     void keepOffScreen();
+    void answerStateChange();
     void waitUnshown();
 
     game::TForm1* form_ = nullptr;
@@ -97,6 +100,7 @@ private:
     bool moving_ = false;   // a drag move of our own is in progress
     bool beforePlay_ = false;    // shown off screen, PLAY not pressed yet
     bool waitsUnshown_ = false;  // hidden until PLAY: the desktop would not leave it off screen
+    bool grown_ = false;         // filling the screen the compositor gave it, until restored (Wayland)
     QPoint lastMenuPos_;
     Qt::CursorShape lastShape_ = Qt::ArrowCursor;
     int lastCursorKind_ = -1;

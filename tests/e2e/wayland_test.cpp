@@ -344,6 +344,66 @@ private slots:
         QVERIFY2(played && played->caseAlone(), describe(played));
     }
 
+    // The title-bar buttons Qt draws on each window (its decoration's layout: close,
+    // maximise and minimise from the right, each 18 pixels wide) and the compositor's own
+    // maximise key never end the program, and no window grows: the splash's maximise,
+    // then its close (which is PLAY), the main window's maximise, the compositor's
+    // maximise key (Super+Shift+M) and the main window's minimise.
+    void titleBarButtonsAndMaximiseKeepTheProgram()
+    {
+        QProcess game;
+        game.setWorkingDirectory(QStringLiteral(DUNACLIVO_PLAY_DIR));
+        game.setProcessChannelMode(QProcess::ForwardedChannels);
+        game.start(QStringLiteral(DUNACLIVO_PLAY_DIR "/dunaclivo"), {});
+        QVERIFY(game.waitForStarted());
+        const auto cleanup = qScopeGuard([&] {
+            game.kill();
+            game.waitForFinished(3000);
+        });
+        const auto running = [&game] { return game.state() == QProcess::Running; };
+        // A window's title-bar button, from where its client area shows (the decoration
+        // is 30 pixels high and 3 wide at the sides).
+        enum Button { Close = 0, Maximise = 1, Minimise = 2 };
+        const auto button = [](const QRect& client, Button b) {
+            const int windowRight = client.right() + 1 + 3;
+            return QPoint(windowRight - 8 - 9 - b * (18 + 5), client.top() - 15);
+        };
+        const QSize splashSize(face::splashWindow().clientWidth, face::splashWindow().clientHeight);
+        auto shot = screenshotUntil([](const Shot& s) { return s.splashAlone(); });
+        QVERIFY2(shot && shot->splashAlone(), describe(shot));
+        QCOMPARE(shot->blackBox.size(), splashSize);
+        const QRect splashAt = shot->blackBox;
+
+        QVERIFY(clickAt(button(splashAt, Maximise), 1));
+        QTest::qWait(1000);
+        QVERIFY2(running(), "the splash's maximise button ended the program");
+        shot = screenshotUntil([&](const Shot& s) { return s.splashAlone(); });
+        QVERIFY2(shot && shot->blackBox == splashAt, describe(shot));
+
+        QVERIFY(clickAt(button(splashAt, Close), 1));
+        shot = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
+        QVERIFY2(shot && shot->caseAlone(), "the splash's close is PLAY: " + describe(shot));
+        const QRect caseAt = shot->redBox;
+        QVERIFY2(running(), "the splash's close button ended the program");
+
+        QVERIFY(clickAt(button(caseAt, Maximise), 1));
+        QTest::qWait(1000);
+        QVERIFY2(running(), "the main window's maximise button ended the program");
+        shot = screenshotUntil([&](const Shot& s) { return s.redBox == caseAt; });
+        QVERIFY2(shot && shot->redBox == caseAt, describe(shot));
+
+        QVERIFY(clickAt(caseAt.center(), 1));   // the main window has the keyboard
+        QVERIFY(key(QStringLiteral("super+shift+m")));
+        QTest::qWait(1000);
+        QVERIFY2(running(), "the compositor's maximise ended the program");
+        shot = screenshotUntil([&](const Shot& s) { return s.redBox == caseAt; });
+        QVERIFY2(shot && shot->redBox == caseAt, describe(shot));
+
+        QVERIFY(clickAt(button(caseAt, Minimise), 1));
+        QTest::qWait(1000);
+        QVERIFY2(running(), "the main window's minimise button ended the program");
+    }
+
     // The windows wired as the program wires them, played with real input.
     void playTheGameThroughTheCompositor()
     {
