@@ -84,6 +84,11 @@ class Desktop:
                     p.kill()
         self.xvfb.terminate()
         self.xvfb.wait(10)
+        # Wine's desktop process stays with the display it was started for: the next
+        # test's display gets a fresh session (detached, without a display, as at first).
+        subprocess.run(["bash", "-c", "source '%s/wine_env.sh' && wine_session_stop && wineserver -w; "
+                        "wine_session_start" % HERE], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
 
     def run(self, *args, timeout=60):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=timeout)
