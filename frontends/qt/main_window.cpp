@@ -525,7 +525,11 @@ void MainWindow::waitUnshown()
 {
     beforePlay_ = false;
     waitsUnshown_ = true;
+    if (windowHandle())
+        hiddenFrame_ = windowHandle()->frameMargins();
     hide();
+    // PLAY keeps the designed top edge, wherever the window manager had put the window.
+    requested_ = QPoint(face::mainWindow().left, face::mainWindow().top);
     // The first activation's work (showing the splash) runs now, as no activation will
     // come before PLAY; after an activation it does nothing.
     if (form_)
@@ -537,9 +541,16 @@ void MainWindow::placeForPlay()
     beforePlay_ = false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int displayWidth = screen ? screen->geometry().width() : 0;
-    setLeft(face::playLeft(displayWidth, frameGeometry().width()));
-    if (!isVisible())
+    // A window taken off the desktop has no frame for Qt until it is framed again: the
+    // frame it had counts, and the client area goes where that frame puts it.
+    const bool unframed = !isVisible() && windowHandle() && windowHandle()->frameMargins().isNull();
+    const QMargins frame = unframed ? hiddenFrame_ : QMargins();
+    setLeft(face::playLeft(displayWidth, frameGeometry().width() + frame.left() + frame.right()));
+    if (!isVisible()) {
+        if (unframed)
+            move(requested_ + QPoint(frame.left(), frame.top()));
         show();   // it waited unshown
+    }
     // Once the splash has gone, this window takes the keyboard, also where no window
     // manager hands it over.
     QTimer::singleShot(0, this, [this] {

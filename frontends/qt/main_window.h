@@ -11,6 +11,7 @@
 #include "game/form1.h"
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
@@ -100,6 +101,7 @@ private:
     bool moving_ = false;   // a drag move of our own is in progress
     bool beforePlay_ = false;    // shown off screen, PLAY not pressed yet
     bool waitsUnshown_ = false;  // hidden until PLAY: the desktop would not leave it off screen
+    QMargins hiddenFrame_;       // the window manager's frame when it was taken off the desktop
     bool grown_ = false;         // filling the screen the compositor gave it, until restored (Wayland)
     QPoint lastMenuPos_;
     Qt::CursorShape lastShape_ = Qt::ArrowCursor;

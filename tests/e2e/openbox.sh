@@ -141,6 +141,23 @@ done
 [[ $n -gt 100000 ]] || fail "after PLAY only $n red pixels on screen"
 ok "Return on the splash is PLAY: the case is on screen ($n red pixels)"
 
+# PLAY centres the frame horizontally with its top edge at the top of the screen, also
+# after the window waited unshown.
+frame_at() {
+  local l r t
+  read -r l r t _ < <(xprop -id "$MAIN" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  xwininfo -id "$MAIN" | awk -v l="$l" -v r="$r" -v t="$t" \
+    '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^ *Width:/{w=$NF}
+     END{print x - l, y - t, int((1024 - (w + l + r)) / 2)}'
+}
+for _ in $(seq 50); do
+  read -r fx fy want < <(frame_at)
+  [[ "$fx $fy" == "$want 0" ]] && break
+  sleep 0.1
+done
+[[ "$fx $fy" == "$want 0" ]] || fail "after PLAY the main window's frame is at $fx,$fy, expected $want,0"
+ok "after PLAY the main window's frame is at $fx,$fy: centred, at the top"
+
 # --- no maximise, and the program survives the desktop's requests ------------------
 actions=$(xprop -id "$MAIN" _NET_WM_ALLOWED_ACTIONS)
 [[ "$actions" != *MAXIMIZE* ]] || fail "the main window may be maximised: $actions"
