@@ -290,6 +290,19 @@ LRESULT SpecWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             onLink(std::string(pressed->target));
         return 0;
     }
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        // As in a dialog: Return and Space press the window's push button (its default
+        // button), Escape closes a window that has a close button.
+        if ((wParam == VK_RETURN || wParam == VK_SPACE) && button_ && onButton) {
+            onButton();
+            return 0;
+        }
+        if (wParam == VK_ESCAPE && spec_.titleButtons == face::TitleButtons::Close) {
+            PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         if (onClose)
             onClose();

@@ -3,7 +3,7 @@
 with xwininfo and screenshots. One case per run:
   startup    the splash alone at start, the main window at -480, 0; PLAY centres it;
              ON/OFF switches on; CTRL starts a game and the level start shows
-  keys       a held RIGHT moves the bike one lane
+  keys       Return on the splash is PLAY; a held RIGHT moves the bike one lane
   held_ctrl  a held CTRL (repeated key-downs sent through SendInput, as Windows
              repeats a held key) collects a wrench
   menu       a right click opens the menu at the pointer; F1 shows the about window
@@ -252,12 +252,16 @@ class Game:
     def wait_shown(self, name, shown=True, timeout=60):
         wait_until("%s %s" % (name, "shown" if shown else "hidden"), lambda: self.shown(name) == shown, timeout)
 
-    def start_and_play(self):
-        """Waits for the splash, clicks PLAY, waits for the main window centred."""
+    def start_and_play(self, key=None):
+        """Waits for the splash, clicks PLAY (or presses `key` there), waits for the main
+        window centred."""
         splash = wait_until("the splash", self.splash)
         ox, oy = self.client_origin(splash, 161, 322)
         l, t, w, h = self.window_rects[("SplashForm", "Puls_Play")]
-        self.desk.xdotool("mousemove", ox + l + w // 2, oy + t + h // 2, "click", 1)
+        if key:
+            self.desk.xdotool("key", key)
+        else:
+            self.desk.xdotool("mousemove", ox + l + w // 2, oy + t + h // 2, "click", 1)
         wait_until("the main window in view", lambda: (self.main() or (-1000,))[0] >= 0)
         self.main()
         wait_until("the splash gone", lambda: not self.splash())
@@ -317,7 +321,7 @@ def wait_riding(game):
 def case_keys(desk, args):
     folder = copy_play(args.play)
     game = Game(desk, folder)
-    game.start_and_play()
+    game.start_and_play(key="Return")   # PLAY is the splash's default button
     game.click_element("Im_OnOff")
     game.wait_shown("Im_GameOver")
     main = game.main()
@@ -440,6 +444,9 @@ def case_menu(desk, args):
     about = wait_until("the about window", lambda: desk.window("About he author..."))
     check(about[:2] == (0, 0), "about window at %s: %s" % (about[:2], desk.run("xwininfo", "-root", "-tree").stdout))
     desk.shot("menu-about")
+    # It has the keyboard, and Escape closes it as a dialog's close button would.
+    desk.xdotool("key", "Escape")
+    wait_until("the about window closed", lambda: not desk.window("About he author..."), 10)
 
     # Exit from the menu, chosen by its mnemonic, ends the program.
     desk.xdotool("mousemove", x, y, "click", 3)
