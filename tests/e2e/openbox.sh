@@ -128,6 +128,10 @@ for _ in $(seq 50); do
 done
 SPLASH=$(wait_window '^About Dunax\.\.\.$') || fail "the second instance's splash went away"
 
+# The splash cannot be maximised either.
+actions=$(xprop -id "$SPLASH" _NET_WM_ALLOWED_ACTIONS)
+[[ "$actions" != *MAXIMIZE* ]] || fail "the splash may be maximised: $actions"
+
 # --- Return on the splash is PLAY -------------------------------------------------
 xdotool windowactivate --sync "$SPLASH"
 xdotool key Return
