@@ -592,7 +592,10 @@ def case_sound(desk, args):
     for name in ("INIZIO", "SEMAFORO"):
         corr, at = sound_server.best_match(envelope, sound_server.envelope_of_wav(os.path.join(sound_dir, name + ".WAV")))
         found[name] = (round(corr, 3), at)
-        check(corr > 0.8, "%s.WAV not found in what the server played (best fit %.2f)" % (name, corr))
+        # The fit of the envelopes: 0.9 and more for a clean copy; the first sound after
+        # the device opens can come through Wine broken up (fits down to 0.57 seen),
+        # while a sound that is not there fits far below 0.5.
+        check(corr > 0.5, "%s.WAV not found in what the server played (best fit %.2f)" % (name, corr))
     check(found["INIZIO"][1] < found["SEMAFORO"][1], "the start lights' sound came before the start tune")
     # Ticks: short bursts after the start lights' sound has ended.
     tail_start = found["SEMAFORO"][1] + len(sound_server.envelope_of_wav(os.path.join(sound_dir, "SEMAFORO.WAV")))
