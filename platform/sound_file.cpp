@@ -42,6 +42,17 @@ struct FileStamp {
     throw PlatformError("Cannot open the sound file " + path + ": " + why);
 }
 
+// The decoder's text as it reports it, without the line break a system message carries
+// on Windows (which would also keep the error box from ending it with a full stop).
+std::string decoderText()
+{
+    const char* text = sf_strerror(nullptr);
+    std::string out = text ? text : "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+        out.pop_back();
+    return out.empty() ? std::string(kUnknownErrorCode) : out;
+}
+
 // libsndfile's own text for opening this path, for the failures it describes
 // itself (no such file, no permission, a folder). Only called on paths that
 // cannot block the caller.
@@ -50,8 +61,7 @@ struct FileStamp {
     SF_INFO info{};
     if (SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info))
         sf_close(file);
-    const char* text = sf_strerror(nullptr);
-    throw PlatformError(text && *text ? text : kUnknownErrorCode);
+    throw PlatformError(decoderText());
 }
 
 // Reads the whole file, refusing what is not a regular file (a FIFO would block the
@@ -178,10 +188,8 @@ std::shared_ptr<const PcmClip> decodeSoundFile(const std::string& path, FileStam
     SF_VIRTUAL_IO io{&MemoryFile::length, &MemoryFile::seek, &MemoryFile::read, &MemoryFile::write, &MemoryFile::tell};
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
-    if (!file) {
-        const char* text = sf_strerror(nullptr);
-        throw PlatformError(text && *text ? text : kUnknownErrorCode);
-    }
+    if (!file)
+        throw PlatformError(decoderText());
     struct Closer {
         SNDFILE* file;
         ~Closer() { sf_close(file); }

@@ -16,6 +16,9 @@ const char* missingFileText()
                        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&message), 0, nullptr);
         std::string made = std::string("System error : ") + (message ? message : "");
         LocalFree(message);
+        // The program reports it without the message's closing line break.
+        while (!made.empty() && (made.back() == '\n' || made.back() == '\r' || made.back() == ' '))
+            made.pop_back();
         return made;
     }();
     return text.c_str();
