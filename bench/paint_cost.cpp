@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace qt;
+
 namespace {
 
 struct Silent : platform::ErrorDisplay {

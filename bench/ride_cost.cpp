@@ -42,6 +42,8 @@
 #include <map>
 #include <string>
 
+using namespace qt;
+
 using E = face::ElementId;
 
 namespace {
@@ -189,7 +191,7 @@ int main(int argc, char* argv[])
 {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     // Connected to the display as the program connects (the reference window too).
-    app::PlainXImages plainImages;
+    qt::PlainXImages plainImages;
     QApplication app(argc, argv);
     plainImages.done();
     const bool reference = argc > 1 && QByteArray(argv[1]) == "--bare";

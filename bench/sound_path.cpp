@@ -47,6 +47,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace qt;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -434,7 +436,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<platform::AudioOutput> output;
     std::function<bool()> outputReady;
     if (args.output == "pulse") {
-        auto pulse = std::make_unique<app::PulseAudioOutput>("sound_path");
+        auto pulse = std::make_unique<qt::PulseAudioOutput>("sound_path");
         auto* raw = pulse.get();
         outputReady = [raw] { return raw->streamsReady(); };
         output = std::move(pulse);

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+using namespace qt;
+
 namespace {
 
 int64_t nowUs()

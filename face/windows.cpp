@@ -89,11 +89,11 @@ const std::array<WindowElement, 14> kAboutElements{{
      Cursor::Default, false},
 }};
 
-const WindowSpec kMainWindow{"Form1", "Dunaclivo " DUNACLIVO_VERSION_TEXT, kClientWidth, kClientHeight,
+const WindowLayout kMainWindow{"Form1", "Dunaclivo " DUNACLIVO_VERSION_TEXT, kClientWidth, kClientHeight,
                              kCaseRed, TitleButtons::IconAndClose, Placement::Fixed, -480, 0, {}};
-const WindowSpec kSplashWindow{"SplashForm", "About Dunax...", kSplashWidth, 322, kBlack,
+const WindowLayout kSplashWindow{"SplashForm", "About Dunax...", kSplashWidth, 322, kBlack,
                                TitleButtons::CaptionOnly, Placement::CentredOnDisplay, 0, 0, kSplashElements};
-const WindowSpec kAboutWindow{"AboutForm", "About he author...", 470, 239, kBlack, TitleButtons::Close,
+const WindowLayout kAboutWindow{"AboutForm", "About he author...", 470, 239, kBlack, TitleButtons::Close,
                               Placement::DisplayTopLeft, 0, 0, kAboutElements};
 
 const std::array<MenuItem, 6> kMenu{{
@@ -107,11 +107,11 @@ const std::array<MenuItem, 6> kMenu{{
 
 } // namespace
 
-const WindowSpec& mainWindow() { return kMainWindow; }
-const WindowSpec& splashWindow() { return kSplashWindow; }
-const WindowSpec& aboutWindow() { return kAboutWindow; }
+const WindowLayout& mainWindow() { return kMainWindow; }
+const WindowLayout& splashWindow() { return kSplashWindow; }
+const WindowLayout& aboutWindow() { return kAboutWindow; }
 
-const WindowElement* findElement(const WindowSpec& window, std::string_view name)
+const WindowElement* findElement(const WindowLayout& window, std::string_view name)
 {
     for (const WindowElement& e : window.elements)
         if (e.name == name)

@@ -73,7 +73,7 @@ enum class Placement : uint8_t {
     DisplayTopLeft,     // the outer corner at the display's top-left corner
 };
 
-struct WindowSpec {
+struct WindowLayout {
     std::string_view name;
     std::string_view caption;
     int clientWidth, clientHeight;
@@ -84,11 +84,11 @@ struct WindowSpec {
     std::span<const WindowElement> elements;   // in creation order, later ones on top
 };
 
-const WindowSpec& mainWindow();
-const WindowSpec& splashWindow();
-const WindowSpec& aboutWindow();
+const WindowLayout& mainWindow();
+const WindowLayout& splashWindow();
+const WindowLayout& aboutWindow();
 // The element of that name, or nullptr.
-const WindowElement* findElement(const WindowSpec& window, std::string_view name);
+const WindowElement* findElement(const WindowLayout& window, std::string_view name);
 
 // ---- the popup menu ---------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+namespace qt {
 namespace {
 
 void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
@@ -51,16 +52,16 @@ AboutForm::AboutForm()
     : QWidget(nullptr, titleBarFlags(face::aboutWindow().titleButtons))
 {
     setObjectName(QStringLiteral("AboutForm"));
-    const face::WindowSpec& spec = face::aboutWindow();
-    setWindowTitle(qt::text(spec.caption));
-    setFixedSize(spec.clientWidth, spec.clientHeight);
+    const face::WindowLayout& layout = face::aboutWindow();
+    setWindowTitle(qt::text(layout.caption));
+    setFixedSize(layout.clientWidth, layout.clientHeight);
     setAutoFillBackground(true);
-    setColour(this, QPalette::Window, qt::colour(spec.background));
+    setColour(this, QPalette::Window, qt::colour(layout.background));
     setContextMenuPolicy(Qt::PreventContextMenu);
 
     // Every element as the window data describes it, in creation order (the bevel last,
     // over the photograph's edges).
-    for (const face::WindowElement& e : spec.elements) {
+    for (const face::WindowElement& e : layout.elements) {
         QWidget* made = nullptr;
         if (e.kind == face::Widget::Bevel) {
             made = new BevelFrame(this);
@@ -110,8 +111,8 @@ void AboutForm::setVisible(bool visible)
         if (!photo.isNull())
             Im_Foto->setPixmap(photo);
     }
-    if (visible && !m_shownBefore && !isVisible()) {
-        m_shownBefore = true;
+    if (visible && !shownBefore_ && !isVisible()) {
+        shownBefore_ = true;
         // The outer corner of the frame at the display's corner.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->geometry().topLeft());
@@ -128,3 +129,5 @@ void AboutForm::keyPressEvent(QKeyEvent* event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace qt

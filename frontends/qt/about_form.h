@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
+namespace qt {
 // A raised box frame, one pixel wide: light on the top and left edges, dark on
 // the bottom and right, drawn over whatever lies beneath it.
 class BevelFrame : public QWidget {
@@ -46,5 +47,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool m_shownBefore = false;
+    bool shownBefore_ = false;
 };
+
+} // namespace qt

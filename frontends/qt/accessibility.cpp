@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+namespace qt {
 namespace {
 
 // AT-SPI clients place and hit-test in screen pixels, but Qt's X11 bridge passes on
@@ -270,7 +271,7 @@ bool inProgramWindow(const QWidget* widget)
     // A popup menu belongs to the window that owns it.
     if (qobject_cast<const QMenu*>(top) && top->parentWidget())
         top = top->parentWidget()->window();
-    return top->inherits("MainWindow") || top->inherits("SplashForm") || top->inherits("AboutForm")
+    return top->inherits("qt::MainWindow") || top->inherits("qt::SplashForm") || top->inherits("qt::AboutForm")
         || top->inherits("QMessageBox");   // the error box
 }
 
@@ -286,13 +287,13 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
     if (!object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == QLatin1String("MainWindow"))
+    if (className == QLatin1String("qt::MainWindow"))
         return new ScaledAccessible(widget, QAccessible::Window);
-    if (className == QLatin1String("SplashForm") || className == QLatin1String("AboutForm"))
+    if (className == QLatin1String("qt::SplashForm") || className == QLatin1String("qt::AboutForm"))
         return new ScaledAccessible(widget, QAccessible::Dialog);
     if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String("LcdReadout"))
         return new ScaledAccessible(widget, QAccessible::StaticText);
-    if (className == QLatin1String("LinkLabel"))
+    if (className == QLatin1String("qt::LinkLabel"))
         return new LinkAccessible(static_cast<LinkLabel*>(widget));
 
     // The rest of the program's windows keeps Qt's interfaces unless they need scaling.
@@ -395,3 +396,5 @@ void AccessibleFace::changed(const face::Face& face)
             parts_[i]->setAccessibleName(text);
     }
 }
+
+} // namespace qt

@@ -11,9 +11,11 @@
 #include <array>
 #include <functional>
 
+class QAbstractButton;
+
+namespace qt {
 void installAccessibility();
 
-class QAbstractButton;
 
 // The face for screen readers, on the main window: invisible stand-ins over the case
 // buttons and pad arms (named ON/OFF, SOUND, ACL, START and the four directions; a
@@ -30,3 +32,5 @@ public:
 private:
     std::array<QWidget*, face::kReadoutParts> parts_{};
 };
+
+} // namespace qt

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+namespace qt {
 QCursor helpCursor()
 {
     QPixmap pm(32, 32);
@@ -30,3 +31,5 @@ QCursor helpCursor()
     p.end();
     return QCursor(pm, 0, 0);
 }
+
+} // namespace qt

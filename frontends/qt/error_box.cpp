@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 
+namespace qt {
 MessageBoxErrorDisplay::MessageBoxErrorDisplay(QObject* parent) : QObject(parent) {}
 
 MessageBoxErrorDisplay::~MessageBoxErrorDisplay()
@@ -57,3 +58,5 @@ QMessageBox* MessageBoxErrorDisplay::boxFor(const QString& boxText) const
     auto it = boxes_.find(boxText);
     return it == boxes_.end() ? nullptr : it->second.data();
 }
+
+} // namespace qt

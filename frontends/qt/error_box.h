@@ -19,6 +19,8 @@
 class QMessageBox;
 class QWidget;
 
+namespace qt {
+
 class MessageBoxErrorDisplay : public QObject, public platform::ErrorDisplay {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ public:
 private:
     std::map<QString, QPointer<QMessageBox>> boxes_;
 };
+
+} // namespace qt

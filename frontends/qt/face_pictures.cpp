@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QStringList>
 
+namespace qt {
 using face::PictureKind;
 
 QString FacePictures::resourcePath(const face::Element& e)
@@ -100,3 +101,4 @@ const QPixmap& FacePictures::fine(face::ElementId id) const
     return slot.fine;
 }
 
+} // namespace qt

@@ -11,6 +11,7 @@
 #include <array>
 #include <future>
 
+namespace qt {
 class FacePictures {
 public:
     // Each picture is read on its first use: the first frame needs only the few that show
@@ -43,3 +44,5 @@ QPixmap pictureForRatio(const QString& path, qreal ratio);
 
 // A two-colour image as black pixels on a transparent ground.
 QImage blackOnTransparent(const QImage& twoColour);
+
+} // namespace qt

@@ -16,10 +16,10 @@ int main(int argc, char* argv[])
     // scale the windows, and a display scale is taken in whole steps only (a 1.5 setting
     // gives the designed pixels, 2 a crisp double face; QT_SCALE_FACTOR=2 asks for one).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
-    app::PlainXImages plainImages;
+    qt::PlainXImages plainImages;
     QApplication application(argc, argv);
     plainImages.done();
-    installAccessibility();
+    qt::installAccessibility();
     QApplication::setApplicationName(qt::text(face::kApplicationTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("Dunaclivo"));
     QIcon icon;

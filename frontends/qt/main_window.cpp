@@ -27,6 +27,7 @@
 #include <cmath>
 #include <utility>
 
+namespace qt {
 using face::ElementId;
 using E = face::ElementId;
 using face::PictureKind;
@@ -341,8 +342,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* e)
     if (!mouse_->holder())
         requested_ = pos();
     if (*button == MouseButton::Right && menu_) {
-        lastMenuPos_ = e->globalPosition().toPoint();
-        menu_->popup(lastMenuPos_);
+        menu_->popup(e->globalPosition().toPoint());
     }
 }
 
@@ -398,8 +398,7 @@ void MainWindow::openMenuFromKeyboard()
 {
     if (!menu_ || menu_->isVisible())
         return;
-    lastMenuPos_ = mapToGlobal(rect().center());
-    menu_->popup(lastMenuPos_);
+    menu_->popup(mapToGlobal(rect().center()));
 }
 
 void MainWindow::moveEvent(QMoveEvent* e)
@@ -558,3 +557,5 @@ void MainWindow::placeForPlay()
         activateWindow();
     });
 }
+
+} // namespace qt

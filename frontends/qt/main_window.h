@@ -21,6 +21,8 @@
 class QAction;
 class QPainter;
 class QMenu;
+
+namespace qt {
 class AccessibleFace;
 
 class MainWindow : public QWidget, public game::WindowHost {
@@ -59,8 +61,6 @@ public:
     // Presses a case button or pad arm as a screen reader's "press" action does.
     void pressSpot(face::ElementId id);
 
-    // Where a right-button release last opened the menu (for tests).
-    QPoint lastMenuPos() const { return lastMenuPos_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -103,7 +103,6 @@ private:
     bool waitsUnshown_ = false;  // hidden until PLAY: the desktop would not leave it off screen
     QMargins hiddenFrame_;       // the window manager's frame when it was taken off the desktop
     bool grown_ = false;         // filling the screen the compositor gave it, until restored (Wayland)
-    QPoint lastMenuPos_;
     Qt::CursorShape lastShape_ = Qt::ArrowCursor;
     int lastCursorKind_ = -1;
     qt::KeyRepeat keys_;
@@ -117,3 +116,5 @@ Qt::WindowFlags titleBarFlags(face::TitleButtons buttons);
 // Maps a Qt key to the virtual-key code the game compares against (0 for the rest).
 uint16_t virtualKey(int qtKey);
 game::ShiftState shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bool dbl = false);
+
+} // namespace qt

@@ -15,7 +15,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace app {
+namespace qt {
 
 class PlainXImages {
 public:
@@ -41,4 +41,4 @@ private:
     bool ours_;
 };
 
-} // namespace app
+} // namespace qt

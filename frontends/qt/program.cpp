@@ -15,7 +15,7 @@ struct Program::Owned {
     platform::SystemUtcClock utc;
     std::unique_ptr<platform::TimerQueue> timers;
     std::unique_ptr<QtTimerDriver> driver;
-    std::unique_ptr<app::PulseAudioOutput> audio;
+    std::unique_ptr<PulseAudioOutput> audio;
     std::unique_ptr<MessageBoxErrorDisplay> errors;
     std::unique_ptr<DesktopShellOpener> shell;
 };
@@ -37,7 +37,7 @@ Program::Program(const Services& services) : owned_(std::make_unique<Owned>())
     timers_->setErrorDisplay(errors_);
     audio_ = services.audio;
     if (!audio_) {
-        o.audio = std::make_unique<app::PulseAudioOutput>();
+        o.audio = std::make_unique<PulseAudioOutput>();
         audio_ = o.audio.get();
     }
     utc_ = services.utc ? services.utc : &o.utc;

@@ -13,12 +13,12 @@
 
 #include <memory>
 
+namespace qt {
+
 class AboutForm;
 class MainWindow;
 class ShellOpener;
 class SplashForm;
-
-namespace qt {
 
 struct Services {
     // The countdowns' queue; none: the system's monotonic clock, woken by a Qt timer.

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace qt {
 
 namespace {
 
@@ -508,4 +508,4 @@ bool PulseAudioOutput::streamsReady() const
            });
 }
 
-} // namespace app
+} // namespace qt

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-namespace app {
+namespace qt {
 
 class PulseAudioOutput final : public platform::AudioOutput {
 public:
@@ -45,4 +45,4 @@ private:
     std::shared_ptr<Client> client_;
 };
 
-} // namespace app
+} // namespace qt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+namespace qt {
 QtTimerDriver::QtTimerDriver(platform::TimerQueue& queue, QObject* parent) : QObject(parent), queue_(queue)
 {
     timer_.setSingleShot(true);
@@ -33,3 +34,5 @@ void QtTimerDriver::wake()
     waking_ = false;
     rearm();
 }
+
+} // namespace qt

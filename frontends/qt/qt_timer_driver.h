@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+namespace qt {
 class QtTimerDriver : public QObject {
     Q_OBJECT
 public:
@@ -22,3 +23,5 @@ private:
     QTimer timer_;
     bool waking_ = false;
 };
+
+} // namespace qt

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 
+namespace qt {
 QUrl shellTargetUrl(const QString& target)
 {
     static const char* const schemes[] = {"mailto:", "http://", "https://"};
@@ -20,3 +21,5 @@ void DesktopShellOpener::open(const QString& target)
     // leaves the program as it was.
     (void)QDesktopServices::openUrl(shellTargetUrl(target));
 }
+
+} // namespace qt

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 
+namespace qt {
 // Hands a target (a web address, a "mailto:" address or a local file) to the
 // desktop, which opens it with the program registered for it. The call returns
 // at once and reports nothing: whether anything opened is not our concern.
@@ -22,3 +23,5 @@ class DesktopShellOpener : public ShellOpener {
 public:
     void open(const QString& target) override;
 };
+
+} // namespace qt

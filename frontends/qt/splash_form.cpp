@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+namespace qt {
 const QString SplashForm::EmailAddress = qt::text(face::findElement(face::splashWindow(), "La_Email")->text);
 const QString SplashForm::WebAddress = qt::text(face::findElement(face::splashWindow(), "La_Http")->text);
 
@@ -55,16 +56,16 @@ constexpr int centringChecksMs[] = {0, 50, 100, 200, 400, 800, 1500};
 void LinkLabel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+        pressed_ = true;
     QLabel::mousePressEvent(event);
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = event->button() == Qt::LeftButton && m_pressed
+    const bool click = event->button() == Qt::LeftButton && pressed_
                        && rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
-        m_pressed = false;
+        pressed_ = false;
     QLabel::mouseReleaseEvent(event);
     if (click)
         emit clicked();
@@ -74,14 +75,14 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 // and has no taskbar entry of its own.
 SplashForm::SplashForm(ShellOpener& shell, std::function<void()> placeMainWindowForPlay)
     : QWidget(nullptr, titleBarFlags(face::splashWindow().titleButtons)),
-      m_shell(shell), m_placeMainWindowForPlay(std::move(placeMainWindowForPlay))
+      shell_(shell), placeMainWindowForPlay_(std::move(placeMainWindowForPlay))
 {
     setObjectName(QStringLiteral("SplashForm"));
-    const face::WindowSpec& spec = face::splashWindow();
-    setWindowTitle(qt::text(spec.caption));
-    setFixedSize(spec.clientWidth, spec.clientHeight);
+    const face::WindowLayout& layout = face::splashWindow();
+    setWindowTitle(qt::text(layout.caption));
+    setFixedSize(layout.clientWidth, layout.clientHeight);
     setAutoFillBackground(true);
-    setTextColour(this, QPalette::Window, qt::colour(spec.background));
+    setTextColour(this, QPalette::Window, qt::colour(layout.background));
     // No menu of its own: a right click here opens nothing.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
@@ -208,7 +209,7 @@ void SplashForm::createMenu()
 
 void SplashForm::setAboutForm(AboutForm* about)
 {
-    m_about = about;
+    about_ = about;
 }
 
 QList<QAction*> SplashForm::shortcutActions() const
@@ -226,20 +227,20 @@ void SplashForm::setVisible(bool visible)
     }
     // On Wayland the compositor places windows and a client cannot: nothing to centre.
     const bool placedByUs = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    if (visible && !m_shownBefore && !isVisible() && placedByUs) {
-        m_shownBefore = true;
-        m_centring = true;
+    if (visible && !shownBefore_ && !isVisible() && placedByUs) {
+        shownBefore_ = true;
+        centring_ = true;
         // Place the frame before the window is mapped, with the frame of a window
         // already on screen as the estimate; the checks below correct it once the
         // window manager has framed this one.
         const QMargins estimate = frameEstimate(windowHandle());
-        const face::WindowSpec& spec = face::splashWindow();
-        m_outerUsed = QSize(spec.clientWidth + estimate.left() + estimate.right(),
-                            spec.clientHeight + estimate.top() + estimate.bottom());
+        const face::WindowLayout& layout = face::splashWindow();
+        outerUsed_ = QSize(layout.clientWidth + estimate.left() + estimate.right(),
+                            layout.clientHeight + estimate.top() + estimate.bottom());
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect display = screen ? screen->geometry() : QRect(0, 0, 0, 0);
         const face::Point centre = face::centredPosition(display.width(), display.height(),
-                                                         m_outerUsed.width(), m_outerUsed.height());
+                                                         outerUsed_.width(), outerUsed_.height());
         move(display.topLeft() + QPoint(centre.x, centre.y));
         QWidget::setVisible(true);
         const int last = std::size(centringChecksMs) - 1;
@@ -259,13 +260,13 @@ void SplashForm::moveEvent(QMoveEvent* event)
     // The window manager framing the window shows up here first: a new frame
     // size. Other moves are left to the timed checks, so as not to argue with a
     // window manager that places windows its own way.
-    if (m_centring && windowHandle() && windowHandle()->frameGeometry().size() != m_outerUsed)
+    if (centring_ && windowHandle() && windowHandle()->frameGeometry().size() != outerUsed_)
         recentre(false);
 }
 
 void SplashForm::recentre(bool final)
 {
-    if (!m_centring)
+    if (!centring_)
         return;
     QWindow* window = windowHandle();
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -279,7 +280,7 @@ void SplashForm::recentre(bool final)
     const QRect display = screen->geometry();
     const face::Point centre = face::centredPosition(display.width(), display.height(), frame.width(), frame.height());
     const QPoint target = display.topLeft() + QPoint(centre.x, centre.y);
-    m_outerUsed = frame.size();
+    outerUsed_ = frame.size();
     if (frame.topLeft() != target)
         window->setFramePosition(target);
 }
@@ -288,7 +289,7 @@ void SplashForm::checkCentring(bool final)
 {
     recentre(final);
     if (final)
-        m_centring = false;
+        centring_ = false;
 }
 
 void SplashForm::Puls_PlayClick()
@@ -301,9 +302,9 @@ void SplashForm::closeEvent(QCloseEvent* event)
     // However the splash goes (PLAY, or the desktop's close: Alt+F4, a close button a
     // window manager adds anyway), the main window comes into view; otherwise it would
     // stay off screen for the rest of the run. The splash is hidden, not destroyed.
-    if (isVisible() && m_placeMainWindowForPlay)
-        m_placeMainWindowForPlay();
-    m_centring = false;
+    if (isVisible() && placeMainWindowForPlay_)
+        placeMainWindowForPlay_();
+    centring_ = false;
     event->accept();
 }
 
@@ -328,31 +329,31 @@ void SplashForm::keyPressEvent(QKeyEvent* event)
 
 void SplashForm::La_EmailClick()
 {
-    m_shell.open(qt::text(face::findElement(face::splashWindow(), "La_Email")->target));
+    shell_.open(qt::text(face::findElement(face::splashWindow(), "La_Email")->target));
 }
 
 void SplashForm::La_HttpClick()
 {
-    m_shell.open(qt::text(face::findElement(face::splashWindow(), "La_Http")->target));
+    shell_.open(qt::text(face::findElement(face::splashWindow(), "La_Http")->target));
 }
 
 void SplashForm::PM_1AboutClick()
 {
-    if (!m_about)
+    if (!about_)
         return;
-    m_about->show();
-    m_about->raise();
-    m_about->activateWindow();
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
 }
 
 void SplashForm::PM_3ReadmeClick()
 {
-    m_shell.open(QString::fromStdString(face::documentFor(face::MenuAction::Readme)));
+    shell_.open(QString::fromStdString(face::documentFor(face::MenuAction::Readme)));
 }
 
 void SplashForm::PM_4WhatsnewClick()
 {
-    m_shell.open(QString::fromStdString(face::documentFor(face::MenuAction::Whatsnew)));
+    shell_.open(QString::fromStdString(face::documentFor(face::MenuAction::Whatsnew)));
 }
 
 void SplashForm::PM_6ExitClick()
@@ -361,3 +362,5 @@ void SplashForm::PM_6ExitClick()
     // without asking the windows whether they agree to close.
     QCoreApplication::exit(0);
 }
+
+} // namespace qt

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+namespace qt {
 class AboutForm;
 class ShellOpener;
 
@@ -29,7 +30,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_pressed = false;
+    bool pressed_ = false;
 };
 
 // The splash window: greets the user once, brings the main window into view
@@ -46,7 +47,7 @@ public:
 
     // The about window, created after the splash window.
     void setAboutForm(AboutForm* about);
-    AboutForm* aboutForm() const { return m_about; }
+    AboutForm* aboutForm() const { return about_; }
 
     // The menu items that carry a shortcut key (F1, F2, F3), for the main window
     // to add to itself so that the keys work there.
@@ -95,10 +96,12 @@ private:
     void recentre(bool final);
     void checkCentring(bool final);
 
-    ShellOpener& m_shell;
-    std::function<void()> m_placeMainWindowForPlay;
-    AboutForm* m_about = nullptr;
-    bool m_shownBefore = false;
-    bool m_centring = false;   // first showing: follow the frame size the window manager settles on
-    QSize m_outerUsed;         // outer size the current position was computed from
+    ShellOpener& shell_;
+    std::function<void()> placeMainWindowForPlay_;
+    AboutForm* about_ = nullptr;
+    bool shownBefore_ = false;
+    bool centring_ = false;   // first showing: follow the frame size the window manager settles on
+    QSize outerUsed_;         // outer size the current position was computed from
 };
+
+} // namespace qt

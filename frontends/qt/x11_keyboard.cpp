@@ -7,7 +7,7 @@
 #include <X11/Xlib.h>
 #endif
 
-namespace x11 {
+namespace qt::x11 {
 
 namespace {
 #if QT_CONFIG(xcb)
@@ -48,4 +48,4 @@ std::optional<RepeatTiming> repeatTiming()
 #endif
 }
 
-} // namespace x11
+} // namespace qt::x11

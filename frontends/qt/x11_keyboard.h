@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace x11 {
+namespace qt::x11 {
 
 // Whether the key with this X keycode (QKeyEvent::nativeScanCode) is down on the server.
 std::optional<bool> keyIsDown(quint32 keycode);
@@ -18,4 +18,4 @@ struct RepeatTiming {
 };
 std::optional<RepeatTiming> repeatTiming();
 
-} // namespace x11
+} // namespace qt::x11

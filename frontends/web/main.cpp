@@ -175,7 +175,7 @@ void start()
     g->timers.setScheduleListener(rearm);
     g->form.Elements.setChangeListener([](face::ElementId id) { host_invalidate(static_cast<int>(id)); });
     g->form.entry([] { g->form.FormCreate(); });
-    const face::WindowSpec& main = face::mainWindow();
+    const face::WindowLayout& main = face::mainWindow();
     g->window.place(main.left, main.top);
     g->form.entry([] { g->form.FormActivate(); });
     rearm();
@@ -356,7 +356,7 @@ const char* placementName(face::Placement p)
     return "fixed";
 }
 
-std::string windowJson(const face::WindowSpec& w)
+std::string windowJson(const face::WindowLayout& w)
 {
     static const char* const kKinds[] = {"picture", "label", "link", "button", "bevel"};
     static const char* const kAligns[] = {"left", "center", "right"};

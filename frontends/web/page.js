@@ -209,8 +209,8 @@
   }
 
   // The elements of the splash or about window, as the core lists them.
-  function fillWindow(client, spec, handlers) {
-    for (const e of spec.elements) {
+  function fillWindow(client, windowData, handlers) {
+    for (const e of windowData.elements) {
       let el;
       if (e.kind === 'picture') {
         el = document.createElement('img');

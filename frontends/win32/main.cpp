@@ -10,7 +10,7 @@
 #include "platform/timers.h"
 #include "win32/error_box.h"
 #include "win32/main_window.h"
-#include "win32/spec_window.h"
+#include "win32/dialog_window.h"
 #include "win32/timer_driver.h"
 #include "win32/wave_output.h"
 
@@ -54,8 +54,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     window.attach(Form1);
     Form1.entry([&] { Form1.FormCreate(); });
 
-    win32::SpecWindow splash(instance, face::splashWindow(), window.hwnd());
-    win32::SpecWindow about(instance, face::aboutWindow(), window.hwnd());
+    win32::DialogWindow splash(instance, face::splashWindow(), window.hwnd());
+    win32::DialogWindow about(instance, face::aboutWindow(), window.hwnd());
     // However the splash goes (PLAY, Alt+F4), the main window comes into view.
     splash.onClose = [&window] { window.placeForPlay(); };
     splash.onButton = [&splash] { PostMessageA(splash.hwnd(), WM_CLOSE, 0, 0); };

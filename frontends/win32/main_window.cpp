@@ -2,7 +2,7 @@
 
 #include "face/windows.h"
 #include "win32/error_box.h"
-#include "win32/spec_window.h"
+#include "win32/dialog_window.h"
 #include "win32/timer_driver.h"
 
 #include <shellapi.h>
@@ -80,10 +80,10 @@ MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& erro
     wc.lpszClassName = kClassName;
     RegisterClassExA(&wc);
 
-    const face::WindowSpec& spec = face::mainWindow();
-    const std::string caption(spec.caption);
-    hwnd_ = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, spec.left, spec.top, spec.clientWidth,
-                            spec.clientHeight, nullptr, nullptr, instance, this);
+    const face::WindowLayout& layout = face::mainWindow();
+    const std::string caption(layout.caption);
+    hwnd_ = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, layout.left, layout.top, layout.clientWidth,
+                            layout.clientHeight, nullptr, nullptr, instance, this);
     updateScale(windowDpi(hwnd_));
 
     // The popup menu and its shortcut keys, from the menu's description.
@@ -236,8 +236,8 @@ void MainWindow::compose(const face::Rect& area)
 
 void MainWindow::start()
 {
-    const face::WindowSpec& spec = face::mainWindow();
-    SetWindowPos(hwnd_, nullptr, spec.left, spec.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const face::WindowLayout& layout = face::mainWindow();
+    SetWindowPos(hwnd_, nullptr, layout.left, layout.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
     SetActiveWindow(hwnd_);

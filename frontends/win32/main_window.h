@@ -16,7 +16,7 @@
 
 namespace win32 {
 
-class SpecWindow;
+class DialogWindow;
 class TimerDriver;
 class ErrorBoxes;
 
@@ -29,8 +29,8 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     void attach(game::TForm1& form);
-    void setSplash(SpecWindow* splash) { splash_ = splash; }
-    void setAbout(SpecWindow* about) { about_ = about; }
+    void setSplash(DialogWindow* splash) { splash_ = splash; }
+    void setAbout(DialogWindow* about) { about_ = about; }
     // Opens a document or a link (ShellExecute "open"); a failure leaves things as they are.
     static void shellOpen(const std::string& target);
 
@@ -76,8 +76,8 @@ private:
     HACCEL accelerators_ = nullptr;
     game::TForm1* form_ = nullptr;
     std::unique_ptr<controls::FaceMouse> mouse_;
-    SpecWindow* splash_ = nullptr;
-    SpecWindow* about_ = nullptr;
+    DialogWindow* splash_ = nullptr;
+    DialogWindow* about_ = nullptr;
     FacePictures pictures_;
     int scale_ = 1;
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+using namespace qt;
+
 using E = face::ElementId;
 
 namespace {

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace qt;
+
 using E = face::ElementId;
 
 namespace {

@@ -31,6 +31,8 @@
 #include <functional>
 #include <memory>
 
+using namespace qt;
+
 using E = face::ElementId;
 
 namespace {
@@ -228,7 +230,7 @@ QByteArray text(QPoint p) { return QByteArray::number(p.x()) + "," + QByteArray:
 
 // The program as it runs, on a virtual timeline with a fixed time of day, its sounds
 // from the source tree.
-struct Program {
+struct TestProgram {
     bool inAssets = QDir::setCurrent(QStringLiteral(DUNACLIVO_SOURCE_DIR "/assets"));
     platform::VirtualTimeline timeline;
     platform::SilentAudioOutput audio;
@@ -266,7 +268,7 @@ class WaylandTest : public QObject {
 
     // The main window in play, switched on with a real click and riding after a real
     // CTRL, in lane 2 at speed 1, on an empty road.
-    void startRiding(Program& program)
+    void startRiding(TestProgram& program)
     {
         auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
         utc.set(0, 0, 0, kEmptyRoad);
@@ -407,7 +409,7 @@ private slots:
     // The windows wired as the program wires them, played with real input.
     void playTheGameThroughTheCompositor()
     {
-        Program program;
+        TestProgram program;
         auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
         window.start();
 
@@ -516,7 +518,7 @@ private slots:
         QFETCH(QString, held);
         QFETCH(int, lane);
         QFETCH(int, speed);
-        Program program;
+        TestProgram program;
         startRiding(program);
         if (QTest::currentTestFailed())
             return;
@@ -554,7 +556,7 @@ private slots:
     void heldCtrlCollectsTheWrench()
     {
         QFETCH(bool, held);
-        Program program;
+        TestProgram program;
         startRiding(program);
         if (QTest::currentTestFailed())
             return;
@@ -593,7 +595,7 @@ private slots:
     // the program nor scaled again by the compositor.
     void sceneryKeepsItsPixelsAtTwice()
     {
-        Program program;
+        TestProgram program;
         auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
         window.start();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));

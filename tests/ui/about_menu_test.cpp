@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWindow>
 
+using namespace qt;
+
 namespace {
 
 class FakeShell : public ShellOpener {

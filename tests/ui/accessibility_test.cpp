@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace qt;
+
 namespace {
 
 struct Recorder : platform::ErrorDisplay {

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+using namespace qt;
+
 class ErrorBoxTest : public QObject {
     Q_OBJECT
 

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QTest>
 
+using namespace qt;
+
 namespace {
 
 struct Log {

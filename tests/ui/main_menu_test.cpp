@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace qt;
+
 using E = face::ElementId;
 
 namespace {

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+using namespace qt;
+
 using E = face::ElementId;
 
 namespace {

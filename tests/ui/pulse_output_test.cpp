@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+using namespace qt;
+
 namespace {
 
 std::shared_ptr<const platform::PcmClip> tone()
@@ -57,7 +59,7 @@ private slots:
         QElapsedTimer lifetime;
         lifetime.start();
         {
-            app::PulseAudioOutput output;
+            qt::PulseAudioOutput output;
             QVERIFY(driveVoices(output) < 100);
             QTRY_VERIFY(output.gaveUp());
             QVERIFY(!output.connected());
@@ -75,7 +77,7 @@ private slots:
         QElapsedTimer lifetime;
         lifetime.start();
         {
-            app::PulseAudioOutput output;
+            qt::PulseAudioOutput output;
             // The client has connected and waits for an answer.
             QTRY_VERIFY(server.hasPendingConnection());
             QVERIFY(driveVoices(output) < 100);

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWindow>
 
+using namespace qt;
+
 namespace {
 
 QPoint centred(QSize display, QSize outer)

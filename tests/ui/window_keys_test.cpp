@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+using namespace qt;
+
 namespace {
 
 class NoShell : public ShellOpener {

@@ -81,7 +81,7 @@ TEST(PopupMenu, ItemsTopToBottomWithTheirDocuments)
 
 TEST(WindowData, ElementsLieInsideTheirWindows)
 {
-    for (const face::WindowSpec* w : {&face::splashWindow(), &face::aboutWindow()}) {
+    for (const face::WindowLayout* w : {&face::splashWindow(), &face::aboutWindow()}) {
         for (const face::WindowElement& e : w->elements) {
             EXPECT_GE(e.rect.left, 0) << e.name;
             EXPECT_GE(e.rect.top, 0) << e.name;

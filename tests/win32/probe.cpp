@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "windows") {
-        for (const face::WindowSpec* w : {&face::splashWindow(), &face::aboutWindow()})
+        for (const face::WindowLayout* w : {&face::splashWindow(), &face::aboutWindow()})
             for (const face::WindowElement& e : w->elements)
                 std::printf("%.*s %.*s %d %d %d %d\n", static_cast<int>(w->name.size()), w->name.data(),
                             static_cast<int>(e.name.size()), e.name.data(), e.rect.left, e.rect.top, e.rect.width,

@@ -14,12 +14,12 @@
 
 namespace win32 {
 
-class SpecWindow {
+class DialogWindow {
 public:
-    SpecWindow(HINSTANCE instance, const face::WindowSpec& spec, HWND owner);
-    ~SpecWindow();
-    SpecWindow(const SpecWindow&) = delete;
-    SpecWindow& operator=(const SpecWindow&) = delete;
+    DialogWindow(HINSTANCE instance, const face::WindowLayout& layout, HWND owner);
+    ~DialogWindow();
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
 
     HWND hwnd() const { return hwnd_; }
     // Shows the window, placed as described the first time, and gives it the keyboard.
@@ -41,7 +41,7 @@ private:
     const face::WindowElement* elementAt(int x, int y) const;
     HFONT fontFor(const face::Font& font);
 
-    const face::WindowSpec& spec_;
+    const face::WindowLayout& layout_;
     HWND hwnd_ = nullptr;
     HWND button_ = nullptr;
     bool shownBefore_ = false;

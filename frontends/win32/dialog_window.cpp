@@ -1,4 +1,4 @@
-#include "win32/spec_window.h"
+#include "win32/dialog_window.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@ namespace win32 {
 
 namespace {
 
-constexpr char kClassName[] = "DunaclivoSpecWindow";
+constexpr char kClassName[] = "DunaclivoDialogWindow";
 constexpr int kButtonId = 1;
 
 COLORREF colourOf(face::Colour c) { return RGB(c.r, c.g, c.b); }
@@ -51,13 +51,13 @@ std::string installedFamily(const face::Font& font)
 
 } // namespace
 
-SpecWindow::SpecWindow(HINSTANCE instance, const face::WindowSpec& spec, HWND owner) : spec_(spec)
+DialogWindow::DialogWindow(HINSTANCE instance, const face::WindowLayout& layout, HWND owner) : layout_(layout)
 {
     static const bool registered = [instance] {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof(wc);
         wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &SpecWindow::proc;
+        wc.lpfnWndProc = &DialogWindow::proc;
         wc.hInstance = instance;
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         wc.lpszClassName = kClassName;
@@ -65,20 +65,20 @@ SpecWindow::SpecWindow(HINSTANCE instance, const face::WindowSpec& spec, HWND ow
     }();
     (void)registered;
 
-    pictures_.resize(spec.elements.size());
-    for (size_t i = 0; i < spec.elements.size(); ++i)
-        if (!spec.elements[i].picture.empty())
-            pictures_[i] = loadPicture(std::string(spec.elements[i].picture));
+    pictures_.resize(layout.elements.size());
+    for (size_t i = 0; i < layout.elements.size(); ++i)
+        if (!layout.elements[i].picture.empty())
+            pictures_[i] = loadPicture(std::string(layout.elements[i].picture));
 
-    const DWORD style = styleFor(spec.titleButtons);
-    const DWORD exStyle = spec.titleButtons == face::TitleButtons::IconAndClose ? 0 : WS_EX_DLGMODALFRAME;
-    RECT outer{0, 0, spec.clientWidth, spec.clientHeight};
+    const DWORD style = styleFor(layout.titleButtons);
+    const DWORD exStyle = layout.titleButtons == face::TitleButtons::IconAndClose ? 0 : WS_EX_DLGMODALFRAME;
+    RECT outer{0, 0, layout.clientWidth, layout.clientHeight};
     AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-    const std::string caption(spec.caption);
+    const std::string caption(layout.caption);
     hwnd_ = CreateWindowExA(exStyle, kClassName, caption.c_str(), style, 0, 0, outer.right - outer.left,
                             outer.bottom - outer.top, owner, nullptr, instance, this);
 
-    for (const face::WindowElement& e : spec.elements) {
+    for (const face::WindowElement& e : layout.elements) {
         if (e.kind != face::Widget::Button)
             continue;
         const std::string text(e.text);
@@ -89,7 +89,7 @@ SpecWindow::SpecWindow(HINSTANCE instance, const face::WindowSpec& spec, HWND ow
     }
 }
 
-SpecWindow::~SpecWindow()
+DialogWindow::~DialogWindow()
 {
     if (hwnd_) {
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
@@ -99,7 +99,7 @@ SpecWindow::~SpecWindow()
         DeleteObject(slot.handle);
 }
 
-HFONT SpecWindow::fontFor(const face::Font& font)
+HFONT DialogWindow::fontFor(const face::Font& font)
 {
     for (const FontSlot& slot : fonts_)
         if (slot.font->families.data() == font.families.data() && slot.font->pixelSize == font.pixelSize
@@ -118,7 +118,7 @@ HFONT SpecWindow::fontFor(const face::Font& font)
     return made;
 }
 
-void SpecWindow::show()
+void DialogWindow::show()
 {
     if (!shownBefore_) {
         shownBefore_ = true;
@@ -126,10 +126,10 @@ void SpecWindow::show()
         GetWindowRect(hwnd_, &outer);
         const int width = outer.right - outer.left;
         const int height = outer.bottom - outer.top;
-        face::Point at{spec_.left, spec_.top};
-        if (spec_.placement == face::Placement::CentredOnDisplay)
+        face::Point at{layout_.left, layout_.top};
+        if (layout_.placement == face::Placement::CentredOnDisplay)
             at = face::centredPosition(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
-        else if (spec_.placement == face::Placement::DisplayTopLeft)
+        else if (layout_.placement == face::Placement::DisplayTopLeft)
             at = {0, 0};
         SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -139,23 +139,23 @@ void SpecWindow::show()
     SetFocus(hwnd_);
 }
 
-const face::WindowElement* SpecWindow::elementAt(int x, int y) const
+const face::WindowElement* DialogWindow::elementAt(int x, int y) const
 {
-    for (auto it = spec_.elements.rbegin(); it != spec_.elements.rend(); ++it)
+    for (auto it = layout_.elements.rbegin(); it != layout_.elements.rend(); ++it)
         if (it->rect.contains(x, y) && it->kind != face::Widget::Bevel)
             return &*it;
     return nullptr;
 }
 
-void SpecWindow::paint(HDC dc)
+void DialogWindow::paint(HDC dc)
 {
-    RECT client{0, 0, spec_.clientWidth, spec_.clientHeight};
-    HBRUSH background = CreateSolidBrush(colourOf(spec_.background));
+    RECT client{0, 0, layout_.clientWidth, layout_.clientHeight};
+    HBRUSH background = CreateSolidBrush(colourOf(layout_.background));
     FillRect(dc, &client, background);
     DeleteObject(background);
     SetBkMode(dc, TRANSPARENT);
-    for (size_t i = 0; i < spec_.elements.size(); ++i) {
-        const face::WindowElement& e = spec_.elements[i];
+    for (size_t i = 0; i < layout_.elements.size(); ++i) {
+        const face::WindowElement& e = layout_.elements[i];
         RECT r{e.rect.left, e.rect.top, e.rect.left + e.rect.width, e.rect.top + e.rect.height};
         switch (e.kind) {
         case face::Widget::Picture: {
@@ -207,10 +207,10 @@ void SpecWindow::paint(HDC dc)
     }
 }
 
-void SpecWindow::drawButton(const DRAWITEMSTRUCT& item)
+void DialogWindow::drawButton(const DRAWITEMSTRUCT& item)
 {
     const face::WindowElement* e = nullptr;
-    for (const face::WindowElement& el : spec_.elements)
+    for (const face::WindowElement& el : layout_.elements)
         if (el.kind == face::Widget::Button)
             e = &el;
     if (!e)
@@ -230,18 +230,18 @@ void SpecWindow::drawButton(const DRAWITEMSTRUCT& item)
     SelectObject(item.hDC, old);
 }
 
-LRESULT CALLBACK SpecWindow::proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK DialogWindow::proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<SpecWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        auto* self = static_cast<DialogWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->hwnd_ = window;
     }
-    auto* self = reinterpret_cast<SpecWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<DialogWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     return self ? self->handle(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
 }
 
-LRESULT SpecWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT: {
@@ -298,7 +298,7 @@ LRESULT SpecWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             onButton();
             return 0;
         }
-        if (wParam == VK_ESCAPE && spec_.titleButtons == face::TitleButtons::Close) {
+        if (wParam == VK_ESCAPE && layout_.titleButtons == face::TitleButtons::Close) {
             PostMessageA(hwnd_, WM_CLOSE, 0, 0);
             return 0;
         }
