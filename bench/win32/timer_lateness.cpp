@@ -7,6 +7,7 @@
 //
 // Prints, per interval, the number of ticks and the median, p99 and maximum lateness.
 
+#include "../lateness.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "win32/timer_driver.h"
@@ -14,31 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <memory>
-#include <vector>
-
-namespace {
-
-int64_t nowUs()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-double percentile(std::vector<int64_t> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return static_cast<double>(v[i]) / 1000.0;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -47,35 +24,8 @@ int main(int argc, char* argv[])
     platform::SystemMonotonicClock clock;
     platform::TimerQueue queue(clock);
     win32::TimerDriver driver(queue);
-
-    const std::vector<std::pair<int, int>> plan{{100, 1}, {350, 2}, {500, 3}, {4125, 12}};
-    std::map<int, std::vector<int64_t>> lateness;
-    std::vector<std::unique_ptr<platform::CountdownTimer>> timers;
-    // The staggered starts, themselves countdowns of the queue.
-    std::vector<std::unique_ptr<platform::CountdownTimer>> starters;
-
-    for (const auto& [interval, count] : plan) {
-        for (int k = 0; k < count; ++k) {
-            auto t = std::make_unique<platform::CountdownTimer>(queue, "t", false, interval);
-            platform::CountdownTimer* raw = t.get();
-            const int iv = interval;
-            raw->setOnTimer([raw, iv, &lateness] {
-                const int64_t dueUs = (raw->dueAt() - iv) * 1000;
-                lateness[iv].push_back(nowUs() - dueUs);
-            });
-            auto start = std::make_unique<platform::CountdownTimer>(queue, "start", false, k * interval / count + 7 * k + 1);
-            platform::CountdownTimer* s = start.get();
-            s->setOnTimer([raw, s] {
-                s->setEnabled(false);
-                raw->setEnabled(true);
-            });
-            s->setEnabled(true);
-            timers.push_back(std::move(t));
-            starters.push_back(std::move(start));
-        }
-    }
-    std::printf("timer driver lateness over %d s (ms after the due time)\n", seconds);
-    std::fflush(stdout);
+    bench::LatenessLoad load(queue);
+    load.printHeader(seconds);
 
     const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
     HANDLE timer = driver.handle();
@@ -91,9 +41,6 @@ int main(int argc, char* argv[])
             DispatchMessageA(&msg);
     }
 
-    std::printf("%9s %7s %8s %8s %8s\n", "interval", "ticks", "median", "p99", "max");
-    for (const auto& [interval, v] : lateness)
-        std::printf("%7d ms %7zu %8.3f %8.3f %8.3f\n", interval, v.size(), percentile(v, 0.5), percentile(v, 0.99),
-                    v.empty() ? 0.0 : static_cast<double>(*std::max_element(v.begin(), v.end())) / 1000.0);
+    load.printReport();
     return 0;
 }

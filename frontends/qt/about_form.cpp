@@ -11,17 +11,6 @@
 #include <QScreen>
 
 namespace qt {
-namespace {
-
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, role, colour);
-    widget->setPalette(palette);
-}
-
-} // namespace
 
 BevelFrame::BevelFrame(QWidget* parent) : QWidget(parent)
 {

@@ -19,18 +19,11 @@
 #include <algorithm>
 
 namespace qt {
+
 const QString SplashForm::EmailAddress = qt::text(face::findElement(face::splashWindow(), "La_Email")->text);
 const QString SplashForm::WebAddress = qt::text(face::findElement(face::splashWindow(), "La_Http")->text);
 
 namespace {
-
-void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, role, colour);
-    widget->setPalette(palette);
-}
 
 // Frame margins of another window already on screen: the best guess of ours
 // before the window manager has framed us.
@@ -82,7 +75,7 @@ SplashForm::SplashForm(ShellOpener& shell, std::function<void()> placeMainWindow
     setWindowTitle(qt::text(layout.caption));
     setFixedSize(layout.clientWidth, layout.clientHeight);
     setAutoFillBackground(true);
-    setTextColour(this, QPalette::Window, qt::colour(layout.background));
+    setColour(this, QPalette::Window, qt::colour(layout.background));
     // No menu of its own: a right click here opens nothing.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
@@ -114,14 +107,14 @@ void SplashForm::createElements()
             label->setAlignment(qt::alignment(e.align) | Qt::AlignTop);
             label->setMargin(0);
             label->setIndent(0);
-            setTextColour(label, QPalette::WindowText, qt::colour(e.colour));
+            setColour(label, QPalette::WindowText, qt::colour(e.colour));
             made = label;
             break;
         }
         case face::Widget::Button: {
             auto* button = new QPushButton(qt::text(e.text), this);
             if (e.systemLightText)   // cl3DLight: Qt's Midlight role
-                setTextColour(button, QPalette::ButtonText, QGuiApplication::palette().color(QPalette::Midlight));
+                setColour(button, QPalette::ButtonText, QGuiApplication::palette().color(QPalette::Midlight));
             button->setAutoDefault(false);
             // The window's default button: drawn as one, and pressed by Return, Enter
             // and Space (keyPressEvent), though Tab never gives it the focus.

@@ -4,6 +4,8 @@
 #include "face/windows.h"
 
 #include <QColor>
+#include <QPalette>
+#include <QWidget>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -44,6 +46,15 @@ inline QFont font(const face::Font& f)
     made.setHintingPreference(QFont::PreferFullHinting);
     made.setStyleStrategy(QFont::NoAntialias);
     return made;
+}
+
+// Gives a widget's colour role one colour in every state (active, inactive, disabled).
+inline void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, role, colour);
+    widget->setPalette(palette);
 }
 
 } // namespace qt

@@ -228,6 +228,24 @@ QByteArray text(QPoint p) { return QByteArray::number(p.x()) + "," + QByteArray:
 
 } // namespace
 
+// The real program, started from its play folder as a user starts it, and ended with
+// the object.
+struct RunningGame {
+    QProcess process;
+    RunningGame()
+    {
+        process.setWorkingDirectory(QStringLiteral(DUNACLIVO_PLAY_DIR));
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(DUNACLIVO_PLAY_DIR "/dunaclivo"), {});
+    }
+    ~RunningGame()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    bool started() { return process.waitForStarted(); }
+};
+
 // The program as it runs, on a virtual timeline with a fixed time of day, its sounds
 // from the source tree.
 struct TestProgram {
@@ -323,15 +341,8 @@ private slots:
     // PLAY brings the main window.
     void programShowsTheSplashThenPlay()
     {
-        QProcess game;
-        game.setWorkingDirectory(QStringLiteral(DUNACLIVO_PLAY_DIR));
-        game.setProcessChannelMode(QProcess::ForwardedChannels);
-        game.start(QStringLiteral(DUNACLIVO_PLAY_DIR "/dunaclivo"), {});
-        QVERIFY(game.waitForStarted());
-        const auto cleanup = qScopeGuard([&] {
-            game.kill();
-            game.waitForFinished(3000);
-        });
+        RunningGame game;
+        QVERIFY(game.started());
         const auto shot = screenshotUntil([](const Shot& s) { return s.black > 161 * 322 / 2; });
         // A main window shown at start would come up within this wait too.
         QTest::qWait(1000);
@@ -353,16 +364,9 @@ private slots:
     // maximise key (Super+Shift+M) and the main window's minimise.
     void titleBarButtonsAndMaximiseKeepTheProgram()
     {
-        QProcess game;
-        game.setWorkingDirectory(QStringLiteral(DUNACLIVO_PLAY_DIR));
-        game.setProcessChannelMode(QProcess::ForwardedChannels);
-        game.start(QStringLiteral(DUNACLIVO_PLAY_DIR "/dunaclivo"), {});
-        QVERIFY(game.waitForStarted());
-        const auto cleanup = qScopeGuard([&] {
-            game.kill();
-            game.waitForFinished(3000);
-        });
-        const auto running = [&game] { return game.state() == QProcess::Running; };
+        RunningGame game;
+        QVERIFY(game.started());
+        const auto running = [&game] { return game.process.state() == QProcess::Running; };
         // A window's title-bar button, from where its client area shows (the decoration
         // is 30 pixels high and 3 wide at the sides).
         enum Button { Close = 0, Maximise = 1, Minimise = 2 };
