@@ -91,7 +91,12 @@ std::string sndfileOpenError(const std::string& path)
         sf_close(file);
         return {};
     }
-    return sf_strerror(nullptr);
+    // As the program reports it: without the line break a system message ends with on
+    // Windows.
+    std::string text = sf_strerror(nullptr);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }
 
 } // namespace testsupport

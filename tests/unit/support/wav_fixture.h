@@ -41,7 +41,8 @@ std::string writeWav(const std::string& path, const WavContent& wav);
 // Writes the bytes as they are.
 std::string writeBytes(const std::string& path, const std::string& bytes);
 
-// The text libsndfile gives for opening this path for reading, or "" if it opens.
+// The text libsndfile gives for opening this path for reading, as the program reports it
+// (without a closing line break), or "" if it opens.
 std::string sndfileOpenError(const std::string& path);
 
 } // namespace testsupport
