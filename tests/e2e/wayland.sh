@@ -66,6 +66,10 @@ if [[ ! -S "$XDG_RUNTIME_DIR/$SOCKET" || -z "$OUTPUT" ]]; then
 fi
 # The output window takes the X keyboard (there is no window manager to hand it over).
 DISPLAY=$DUNACLIVO_INPUT_DISPLAY xdotool windowfocus --sync "$OUTPUT"
+# The X pointer starts inside the output window. Weston can miss its entry when the
+# window maps under it, and its seat then drops the pointer's motion: the pointer leaves
+# the window (the screen is taller than the output) and comes back, so that it enters.
+DISPLAY=$DUNACLIVO_INPUT_DISPLAY xdotool mousemove 0 $((1024 * SCALE - 1)) mousemove $((512 * SCALE)) $((480 * SCALE))
 sleep 1   # the desktop shell's background comes up
 export WAYLAND_DISPLAY=$SOCKET QT_QPA_PLATFORM=wayland
 unset DISPLAY
