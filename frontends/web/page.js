@@ -22,6 +22,7 @@
   let scale = 1;         // device pixels per face pixel (a whole number)
   let win = { left: 0, top: 0 };   // the main window's place in face pixels
   let zTop = 10;
+  const kAlertLayer = 50000;   // above every other window, below the menu
 
   // ---- pictures ---------------------------------------------------------------------
 
@@ -162,7 +163,11 @@
 
   // ---- in-page windows -------------------------------------------------------------
 
-  function raise(box) { box.style.zIndex = String(++zTop); }
+  // Error boxes stay above the other windows, as alerts: one raised by the creation
+  // handler is not hidden by the splash that comes up after it.
+  function raise(box) {
+    box.style.zIndex = String((box.classList.contains('errorbox') ? kAlertLayer : 0) + ++zTop);
+  }
 
   function css(c) { return `rgb(${c[0]},${c[1]},${c[2]})`; }
 
@@ -322,6 +327,7 @@
     const returnTo = document.activeElement;
     const d = dialog(data.title, 0, 0, null, true, () => close());
     d.box.classList.add('errorbox');
+    raise(d.box);
     d.box.setAttribute('role', 'alertdialog');
     const msg = document.createElement('div');
     msg.className = 'message';
@@ -362,6 +368,7 @@
     menu.id = 'menu';
     menu.tabIndex = -1;
     menu.setAttribute('role', 'menu');
+    const rows = [], actions = [];
     for (const item of data.menu) {
       if (item.separator) {
         const s = document.createElement('div');
@@ -385,12 +392,33 @@
       key.className = 'key';
       key.textContent = item.shortcut;
       row.append(label, key);
+      row.id = 'menu-' + item.name;
       row.addEventListener('click', () => { closeMenu(); runAction(item.action); });
+      row.addEventListener('pointerenter', () => highlight(rows.indexOf(row)));
       menu.appendChild(row);
+      rows.push(row);
+      actions.push(item.action);
+    }
+    // The arrows move the highlight over the items (round the ends), Home and End go to
+    // the first and last, Return or Space chooses the highlighted one.
+    let active = -1;
+    function highlight(i) {
+      active = i;
+      rows.forEach((r, j) => r.classList.toggle('active', j === i));
+      if (i >= 0) menu.setAttribute('aria-activedescendant', rows[i].id);
     }
     menu.addEventListener('keydown', (e) => {
       e.preventDefault();
       if (e.key === 'Escape') { closeMenu(); return; }
+      const n = rows.length;
+      if (e.key === 'ArrowDown') { highlight(active < 0 ? 0 : (active + 1) % n); return; }
+      if (e.key === 'ArrowUp') { highlight(active < 0 ? n - 1 : (active + n - 1) % n); return; }
+      if (e.key === 'Home') { highlight(0); return; }
+      if (e.key === 'End') { highlight(n - 1); return; }
+      if (e.key === 'Enter' || e.key === ' ') {
+        if (active >= 0) { const action = actions[active]; closeMenu(); runAction(action); }
+        return;
+      }
       const k = e.key.toLowerCase();
       for (const item of data.menu) {
         if (item.mnemonic >= 0 && item.caption[item.mnemonic].toLowerCase() === k) {

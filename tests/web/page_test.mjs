@@ -332,6 +332,32 @@ test('a right click opens the menu at the pointer; F1 opens the about window onc
   await page.close();
 });
 
+test('the menu answers the arrows, Home, End and Return', async () => {
+  const page = await open(url);
+  await play(page);
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.click(face.x + 20, face.y + 20, { button: 'right' });
+  await page.waitForSelector('#menu');
+  const items = await page.$$eval('#menu .item', (rows) => rows.map((r) => r.innerText.split(/\s/)[0]));
+  const highlighted = () => page.$eval('#menu', (m) => [...m.querySelectorAll('.item')].findIndex((r) => r.classList.contains('active')));
+  const steps = [
+    ['ArrowDown', 0], ['ArrowDown', 1], ['ArrowUp', 0], ['ArrowUp', items.length - 1],
+    ['ArrowDown', 0], ['End', items.length - 1], ['Home', 0],
+  ];
+  for (const [key, expected] of steps) {
+    await page.keyboard.press(key);
+    const at = await highlighted();
+    expect(at === expected, `after ${key} item ${at} is highlighted, not ${expected} (${items})`);
+  }
+  const about = items.findIndex((t) => t.startsWith('About'));
+  expect(about >= 0, `no About item in ${items}`);
+  for (let i = 0; i < about; i++) await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await until(page, () => { const a = document.getElementById('about'); return a && !a.hidden; });
+  expect(!(await page.$('#menu')), 'the menu stayed open after Return');
+  await page.close();
+});
+
 test('Exit in the menu (its mnemonic x) ends the game in the middle of a ride', async () => {
   const page = await open(url);
   await riding(page);
@@ -400,6 +426,24 @@ test('a missing sound gives its error text once per text and the game goes on', 
   expect(JSON.stringify(texts) === JSON.stringify([text, 'No MCI device open.']), `boxes: ${texts}`);
   for (let i = 0; i < 2; i++) await page.click('.errorbox .client button');
   expect((await page.$$('.errorbox')).length === 0, 'OK left a box open');
+  await page.close();
+});
+
+test('a sound missing at start shows its error box over the splash, and PLAY still plays', async () => {
+  const missingUrl = await serve(['--missing', 'SOUND/INIZIO.WAV']);
+  const page = await open(missingUrl);
+  await until(page, () => window.dunaclivo.errors.length >= 1 && !!document.querySelector('.errorbox'));
+  const onTop = await page.$eval('.errorbox', (b) => {
+    const r = b.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+    return !!hit && b.contains(hit);
+  });
+  expect(onTop, 'the error box is hidden under another window');
+  expect(!(await page.$eval('#splash', (s) => s.hidden)), 'the splash did not come up');
+  await page.click('.errorbox .client button');
+  expect((await page.$$('.errorbox')).length === 0, 'OK left the box open');
+  await play(page);
+  expect(!(await page.$eval('#main', (m) => m.hidden)), 'PLAY did not show the case');
   await page.close();
 });
 
