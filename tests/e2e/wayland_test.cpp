@@ -2,8 +2,10 @@
 // clients cannot place windows: the main window must not show before PLAY, the splash
 // must, and PLAY brings the main window. The input is real: xdotool moves, clicks and
 // types on the X display that Weston's output window is on, and the compositor's seat
-// hands it to the program, held keys included. Screenshots come from the compositor
-// (weston-screenshooter).
+// hands it to the program, held keys included (the scenarios of held_keys.h).
+// Screenshots come from the compositor (weston-screenshooter).
+#include "held_keys.h"
+
 #include "qt/about_form.h"
 #include "qt/face_pictures.h"
 #include "qt/main_window.h"
@@ -32,6 +34,9 @@
 #include <memory>
 
 using namespace qt;
+using held_keys::advanceUntil;
+using held_keys::kEmptyRoad;
+using held_keys::xdo;
 
 using E = face::ElementId;
 
@@ -50,18 +55,6 @@ QPoint centre(E id)
 {
     const auto& r = face::element(id).rect;
     return QRect(r.left, r.top, r.width, r.height).center();
-}
-
-// Input through the compositor: xdotool on Weston's X display. The caller then waits
-// (QTRY_*, qWait) so that the program receives what the compositor passes on.
-bool xdo(const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DUNACLIVO_INPUT_DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QString num(int v) { return QString::number(v); }
@@ -262,21 +255,6 @@ struct TestProgram {
     AboutForm& about = wired.about();
 };
 
-// 00:00:00.016 draws 18 of 36 (a wrench 28 s into the ride), side 1 of 2 (the right)
-// and only empty traffic patterns at speed 1; 00:00:00.003 draws the pattern with one
-// opponent in the middle lane.
-constexpr int32_t kEmptyRoad = 16;
-constexpr int32_t kMiddleLaneTraffic = 3;
-
-// Moves the virtual clock until the condition holds (at most the given time).
-template <typename Cond>
-bool advanceUntil(platform::VirtualTimeline& timeline, Cond cond, int64_t limitMs)
-{
-    for (int64_t t = 0; t < limitMs && !cond(); t += 50)
-        timeline.advance(50);
-    return cond();
-}
-
 class WaylandTest : public QObject {
     Q_OBJECT
 
@@ -284,30 +262,34 @@ class WaylandTest : public QObject {
     // where a case says otherwise.
     qreal scale = 1;
 
-    // The main window in play, switched on with a real click and riding after a real
-    // CTRL, in lane 2 at speed 1, on an empty road.
-    void startRiding(TestProgram& program)
+    // The main window in play through the compositor: shown by a real click on PLAY,
+    // then switched on and riding (held_keys::Ride::start).
+    std::optional<held_keys::Ride> startRiding(TestProgram& program)
     {
         auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
-        utc.set(0, 0, 0, kEmptyRoad);
         window.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
-        const auto splashShot = screenshotUntil([](const Shot& s) { return s.splashAlone(); });
-        QVERIFY2(splashShot && splashShot->splashAlone(), describe(splashShot));
-        QVERIFY(clickAt(splashShot->blackBox.topLeft() + splash.Puls_Play->geometry().center(), 1));
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(window.isActiveWindow());
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(&splash));
+            const auto splashShot = screenshotUntil([](const Shot& s) { return s.splashAlone(); });
+            QVERIFY2(splashShot && splashShot->splashAlone(), describe(splashShot));
+            QVERIFY(clickAt(splashShot->blackBox.topLeft() + splash.Puls_Play->geometry().center(), 1));
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(window.isActiveWindow());
+        }();
+        if (QTest::currentTestFailed())
+            return std::nullopt;
         const auto shot = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
-        QVERIFY2(shot && shot->caseAlone(), describe(shot));
-        const auto at = clientOrigin(window, shot->redBox.center());
-        QVERIFY2(at, "the main window never saw the pointer");
-        QVERIFY(clickAt(*at + centre(E::Im_OnOff), 1));
-        QTRY_VERIFY(form.Acceso);
-        QVERIFY(key(QStringLiteral("ctrl")));
-        QTRY_VERIFY(form.In_Gioco);
-        QVERIFY(advanceUntil(timeline, [&] { return form.Timer_Pista.Enabled(); }, 20000));
-        QCOMPARE(form.Corsia, 2);
-        QCOMPARE(form.Velocita, 1);
+        const auto at = shot && shot->caseAlone() ? clientOrigin(window, shot->redBox.center()) : std::nullopt;
+        if (!at) {
+            QTest::qVerify(false, "at", shot ? "the main window never saw the pointer" : "no case on screen",
+                           __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        held_keys::Ride ride{timeline, utc, window, form, *at};
+        ride.start();
+        if (QTest::currentTestFailed())
+            return std::nullopt;
+        return ride;
     }
 
 private slots:
@@ -331,11 +313,7 @@ private slots:
     }
 
     // Keys a failed case left held would spoil the next one.
-    void cleanup()
-    {
-        xdo({QStringLiteral("keyup"), QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("ctrl")});
-        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
-    }
+    void cleanup() { held_keys::releaseAll(); }
 
     // The program itself, as a user starts it: only the splash comes up, and a click on
     // PLAY brings the main window.
@@ -508,90 +486,32 @@ private slots:
     }
 
     // Held down through the compositor, an arrow acts once (the client repeats keys
-    // itself there, and marks the repeats).
-    void heldArrowActsOnce_data()
-    {
-        QTest::addColumn<QString>("held");
-        QTest::addColumn<int>("lane");
-        QTest::addColumn<int>("speed");
-        QTest::newRow("RIGHT") << "Right" << 3 << 1;
-        QTest::newRow("UP") << "Up" << 2 << 2;
-    }
+    // itself there, and marks the repeats): one hold per case, as the client's own
+    // repeats do not arrive split under load as the X server's can.
+    void heldArrowActsOnce_data() { held_keys::heldArrowRows(); }
     void heldArrowActsOnce()
     {
-        QFETCH(QString, held);
-        QFETCH(int, lane);
-        QFETCH(int, speed);
         TestProgram program;
-        startRiding(program);
-        if (QTest::currentTestFailed())
-            return;
-        auto& form = program.form;
-        int presses = 0;
-        struct Counter : QObject {
-            int& presses;
-            explicit Counter(int& n) : presses(n) {}
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                presses += e->type() == QEvent::KeyPress;
-                return false;
-            }
-        } counter(presses);
-        program.window.installEventFilter(&counter);
-        QVERIFY(xdo({QStringLiteral("keydown"), held}));
-        QTest::qWait(1500);
-        QVERIFY(xdo({QStringLiteral("keyup"), held}));
-        QTest::qWait(300);
-        program.window.removeEventFilter(&counter);
-        QVERIFY2(presses > 1, "the held key did not repeat");
-        QVERIFY2(form.Corsia == lane && form.Velocita == speed,
-                 "lane " + QByteArray::number(form.Corsia) + ", speed " + QByteArray::number(form.Velocita));
-        QVERIFY2(form.Tasto_Libero, "the release did not reach the game");
+        if (auto ride = startRiding(program))
+            held_keys::heldArrowActsOnce(*ride, held_keys::HoldPlan{1, 0});
+        QVERIFY(program.errors.shown.empty());
     }
 
-    // Modifier keys never repeat on Wayland either; a held CTRL repeats its press, so a
-    // wrench that comes up beside the bike is collected, and not after CTRL is released.
-    void heldCtrlCollectsTheWrench_data()
-    {
-        QTest::addColumn<bool>("held");
-        QTest::newRow("held") << true;
-        QTest::newRow("released") << false;
-    }
+    // Modifier keys never repeat on Wayland either: a held CTRL repeats its press, so a
+    // wrench that comes up beside the bike is collected, and not after CTRL is released
+    // or once the compositor has given the keyboard to a new window.
+    void heldCtrlCollectsTheWrench_data() { held_keys::heldCtrlRows(true); }
     void heldCtrlCollectsTheWrench()
     {
-        QFETCH(bool, held);
         TestProgram program;
-        startRiding(program);
-        if (QTest::currentTestFailed())
-            return;
-        auto& [inAssets, timeline, audio, utc, errors, shell, wired, window, form, splash, about] = program;
-        // A wrench is offered below four lives only: lose one to the traffic first.
-        utc.set(0, 0, 0, kMiddleLaneTraffic);
-        QVERIFY(advanceUntil(timeline, [&] { return !form.Timer_Pista.Enabled(); }, 10000));
-        utc.set(0, 0, 0, kEmptyRoad);
-        QVERIFY(advanceUntil(timeline, [&] { return form.Timer_Pista.Enabled(); }, 10000));
-        QCOMPARE(form.Vite, 3);
-        QVERIFY(key(QStringLiteral("Right")));
-        QTRY_COMPARE(form.Corsia, 3);
-
-        QVERIFY(xdo({QStringLiteral("keydown"), QStringLiteral("ctrl")}));
-        QTRY_VERIFY(!form.Visible(E::Im_Start));   // the press arrived
-        if (!held) {
-            QVERIFY(xdo({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
-            QTRY_VERIFY(form.Visible(E::Im_Start));
-        }
-        QVERIFY(advanceUntil(timeline, [&] { return form.Visible(E::Im_Chiave2); }, 60000));
-        QCOMPARE(form.Corsia, 3);
-        if (held) {
-            QTRY_COMPARE_WITH_TIMEOUT(form.Vite, 4, 3000);
-            QVERIFY(!form.Visible(E::Im_Chiave2));
-        } else {
-            QTest::qWait(1500);
-            QCOMPARE(form.Vite, 3);
-            QVERIFY(form.Visible(E::Im_Chiave2));
-        }
-        QVERIFY(xdo({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
-        QVERIFY(errors.shown.empty());
+        if (auto ride = startRiding(program))
+            held_keys::heldCtrlCollectsTheWrench(*ride, [](QWidget& other) {
+                other.resize(100, 100);
+                other.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&other));
+                QTRY_VERIFY(other.isActiveWindow());
+            });
+        QVERIFY(program.errors.shown.empty());
     }
 
     // On an output scaled twice the scenery's pixel art keeps its pixels: each shows as a
