@@ -4,6 +4,7 @@
 #
 #   bin/dunaclivo                         the launcher (a shell script); games/ in the .deb
 #   libexec/dunaclivo/dunaclivo           the program
+#   libexec/dunaclivo/wayland-decoration-client/   its Wayland title bar (a Qt plugin)
 #   share/dunaclivo/                      SOUND/, readme.txt, whatsnew.txt
 #   share/applications/                   io.github.dunaclivo.Dunaclivo.desktop
 #   share/icons/hicolor/NxN/apps/         io.github.dunaclivo.Dunaclivo.png
@@ -39,6 +40,14 @@ configure_file(${_packaging}/${DUNACLIVO_APP_ID}.metainfo.xml.in
   ${_generated}/${DUNACLIVO_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS dunaclivo RUNTIME DESTINATION ${DUNACLIVO_INSTALL_PROGRAMDIR})
+# The Wayland title-bar plugin goes beside the program, in the folder Qt searches for
+# decoration plugins under the program's own folder.
+if(NOT TARGET dunaclivo_titlebar)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/frontends/qt/decoration ${CMAKE_BINARY_DIR}/frontends/qt/decoration)
+endif()
+if(TARGET dunaclivo_titlebar)
+  install(TARGETS dunaclivo_titlebar LIBRARY DESTINATION ${DUNACLIVO_INSTALL_PROGRAMDIR}/wayland-decoration-client)
+endif()
 # A stripped install (CPack strips, CPACK_STRIP_FILES) also drops the compiler's
 # .comment and the .note sections, which the program does not use.
 install(CODE "

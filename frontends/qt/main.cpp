@@ -16,6 +16,12 @@ int main(int argc, char* argv[])
     // scale the windows, and a display scale is taken in whole steps only (a 1.5 setting
     // gives the designed pixels, 2 a crisp double face; QT_SCALE_FACTOR=2 asks for one).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    // On Wayland the title bars are drawn by the program: its own plugin (in
+    // wayland-decoration-client/ beside the program) shows only the buttons each window
+    // has. It is built against Qt's private interface, so only the Qt it was built with
+    // gets it; a decoration the user chose stays.
+    if (qEnvironmentVariableIsEmpty("QT_WAYLAND_DECORATION") && qstrcmp(qVersion(), QT_VERSION_STR) == 0)
+        qputenv("QT_WAYLAND_DECORATION", "dunaclivo");
     qt::PlainXImages plainImages;
     QApplication application(argc, argv);
     plainImages.done();
