@@ -1,7 +1,9 @@
-// What a muted ride costs: the main window and the game machine made as the program makes
-// them (countdowns on the real monotonic clock through QtTimerDriver, the libpulse sound
+// What a ride costs: the main window and the game machine made as the program makes them
+// (countdowns on the real monotonic clock through QtTimerDriver, the libpulse sound
 // output, the error boxes), shown under X11 and driven by real X input from xdotool: ON/OFF
-// clicked, SOUND clicked (muted), CTRL, then UP twice to speed 3. The time of day is fixed
+// clicked, SOUND clicked (muted) unless --sound, CTRL, then UP twice to speed 3. With
+// --sound the game plays its sounds (the traffic tick, the pit chimes) to the sound server
+// it finds (PULSE_SERVER); the run fails when the output never reaches it. The time of day is fixed
 // at 00:00:00.028, which draws an empty road at every speed: the ride never ends in a crash,
 // the stripes scroll as on any ride, the fuel and pit-service cycles run as usual (the tank
 // lasts 150 s). Over the measured interval it prints the process's CPU as a share of one
@@ -12,14 +14,16 @@
 // 100 ms and woken every 350 ms as the traffic tick wakes the game: the least a Qt widget
 // window connected to the display as the program is pays for the same repaints here.
 //
-//   ride_cost [--bare] [seconds]   (default 30; run through bench/ride_cost.sh, which starts
-//                                   a private Xvfb with no sound server, from build/play)
+//   ride_cost [--bare|--sound] [seconds]   (default 30; run through bench/ride_cost.sh, which
+//                                          starts a private Xvfb and, for --sound, a private
+//                                          sound server, from build/play)
 
 #include "qt/error_box.h"
 #include "qt/main_window.h"
 #include "qt/plain_x_images.h"
 #include "qt/qt_timer_driver.h"
 #include "qt/program.h"
+#include "qt/pulse_output.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
@@ -195,7 +199,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     plainImages.done();
     const bool reference = argc > 1 && QByteArray(argv[1]) == "--bare";
-    const int seconds = argc > 1 + reference ? std::max(1, atoi(argv[1 + reference])) : 30;
+    const bool sound = argc > 1 && QByteArray(argv[1]) == "--sound";
+    const int option = reference || sound ? 1 : 0;
+    const int seconds = argc > 1 + option ? std::max(1, atoi(argv[1 + option])) : 30;
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return fail("needs the X11 platform (run through bench/ride_cost.sh)");
     if (reference)
@@ -204,8 +210,10 @@ int main(int argc, char* argv[])
         return fail("xdotool is not available");
 
     platform::FixedUtcClock utc(28);   // an empty road at speeds 1, 2 and 3
+    qt::PulseAudioOutput audio;
     qt::Services services;
     services.utc = &utc;
+    services.audio = &audio;
     services.splashAtFirstActivation = false;
     qt::Program program(services);
     MainWindow& window = program.window();
@@ -231,8 +239,14 @@ int main(int argc, char* argv[])
 
     if (!click(E::Im_OnOff) || !QTest::qWaitFor([&] { return form.Acceso; }, 3000))
         return fail("ON/OFF did not switch the game on");
-    if (!click(E::Im_Sound) || !QTest::qWaitFor([&] { return !form.Suono; }, 3000))
+    if (sound) {
+        if (!form.Suono)
+            return fail("the game started muted");
+        if (!QTest::qWaitFor([&] { return audio.streamsReady(); }, 5000))
+            return fail("the sound output never reached a server (run through bench/ride_cost.sh)");
+    } else if (!click(E::Im_Sound) || !QTest::qWaitFor([&] { return !form.Suono; }, 3000)) {
         return fail("SOUND did not mute");
+    }
     if (!key("ctrl") || !QTest::qWaitFor([&] { return form.Timer_Pista.Enabled(); }, 20000))
         return fail("CTRL did not start a ride");
     for (int speed = 2; speed <= 3; ++speed)
@@ -241,8 +255,10 @@ int main(int argc, char* argv[])
     // Let the key's repaint and the X server settle before counting.
     QTest::qWait(1000);
 
-    measure("riding at speed 3, sound muted", seconds);
+    measure(sound ? "riding at speed 3, sound on" : "riding at speed 3, sound muted", seconds);
     if (!form.In_Gioco || form.Velocita != 3)
         return fail("the ride did not last the interval");
+    if (sound && !audio.connected())
+        return fail("the sound server went away during the ride");
     return 0;
 }

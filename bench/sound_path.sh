@@ -3,18 +3,30 @@
 # bus of its own, in a fresh runtime folder) with a null sink, and runs the sound-path
 # benchmark against it for each output, side by side with a muted run.
 #   bench/sound_path.sh BUILD_DIR [SECONDS] [extra sound_path arguments...]
+#   bench/sound_path.sh --serve COMMAND [ARGUMENTS...]
+# --serve runs COMMAND against the same private server instead (PULSE_SERVER and
+# XDG_RUNTIME_DIR set) and exits with its status.
 # Exit status 77: the server could not be started here (nothing measured).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:?build folder}" && pwd)
-seconds=${2:-60}
-shift $(( $# >= 2 ? 2 : 1 ))
+if [[ ${1:-} == --serve ]]; then
+  build=--serve
+  shift
+  [[ $# -gt 0 ]] || { echo "usage: $0 --serve COMMAND [ARGUMENTS...]"; exit 2; }
+else
+  build=$(cd "${1:?build folder}" && pwd)
+  seconds=${2:-60}
+  shift $(( $# >= 2 ? 2 : 1 ))
+fi
 
 for tool in dbus-run-session pipewire wireplumber pipewire-pulse pactl; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
 if [[ -z ${DUNACLIVO_SOUND_SESSION:-} ]]; then
+  if [[ $build == --serve ]]; then
+    exec env DUNACLIVO_SOUND_SESSION=1 dbus-run-session -- "$0" --serve "$@"
+  fi
   exec env DUNACLIVO_SOUND_SESSION=1 dbus-run-session -- "$0" "$build" "$seconds" "$@"
 fi
 
@@ -41,6 +53,12 @@ fi
 pactl load-module module-null-sink sink_name=dunaclivo_null >/dev/null
 pactl set-default-sink dunaclivo_null
 sleep 0.3
+
+if [[ $build == --serve ]]; then
+  status=0
+  "$@" || status=$?
+  exit $status
+fi
 
 status=0
 for run in "--output pulse" "--output pulse --muted" "--output paplay"; do
