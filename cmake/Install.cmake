@@ -49,14 +49,20 @@ if(TARGET dunaclivo_titlebar)
   install(TARGETS dunaclivo_titlebar LIBRARY DESTINATION ${DUNACLIVO_INSTALL_PROGRAMDIR}/wayland-decoration-client)
 endif()
 # A stripped install (CPack strips, CPACK_STRIP_FILES) also drops the compiler's
-# .comment and the .note sections, which the program does not use.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_PROGRAMDIR}/dunaclivo\"
-      COMMAND_ERROR_IS_FATAL ANY)
-  endif()
-")
+# .comment and the .note sections, which the program and its plugin do not use.
+set(_stripped dunaclivo)
+if(TARGET dunaclivo_titlebar)
+  list(APPEND _stripped wayland-decoration-client/$<TARGET_FILE_NAME:dunaclivo_titlebar>)
+endif()
+foreach(_file ${_stripped})
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${DUNACLIVO_INSTALL_PROGRAMDIR}/${_file}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ")
+endforeach()
 install(CODE "
   set(_launcher_dir ${CMAKE_INSTALL_BINDIR})
   if(DUNACLIVO_LAUNCHER_DIR STREQUAL games)
