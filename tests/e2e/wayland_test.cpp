@@ -6,6 +6,7 @@
 // Screenshots come from the compositor (weston-screenshooter).
 #include "held_keys.h"
 
+#include "qt/decoration/title_bar_layout.h"
 #include "qt/about_form.h"
 #include "qt/face_pictures.h"
 #include "qt/main_window.h"
@@ -20,6 +21,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
@@ -175,6 +178,18 @@ bool clickAt(QPoint at, int button)
 }
 
 QByteArray describe(const std::optional<Shot>& shot) { return shot ? shot->describe() : "no screenshot"; }
+
+// The smallest rectangle holding every pixel that differs between two screenshots;
+// empty when none does.
+QRect changedBox(const QImage& before, const QImage& after)
+{
+    QRect box;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
 
 // Where the compositor put a window's client area on the screen, which its client is
 // never told: the pointer goes to a screen point inside the window, and the window
@@ -335,57 +350,148 @@ private slots:
         QVERIFY2(played && played->caseAlone(), describe(played));
     }
 
-    // The title-bar buttons Qt draws on each window (its decoration's layout: close,
-    // maximise and minimise from the right, each 18 pixels wide) and the compositor's own
-    // maximise key never end the program, and no window grows: the splash's maximise,
-    // then its close (which is PLAY), the main window's maximise, the compositor's
-    // maximise key (Super+Shift+M) and the main window's minimise.
-    void titleBarButtonsAndMaximiseKeepTheProgram()
+    // Each window's title bar, drawn by the program's own decoration plugin, carries
+    // only its buttons: the splash the caption alone, the main window its icon and close,
+    // the about window close. The caption is whole and after the icon. A press on the
+    // bar moves the window; the about window's close hides it, the main window's ends
+    // the program; the compositor's maximise key (Super+Shift+M) neither ends the program
+    // nor grows the main window. Each window's frame is what a screenshot gains when the
+    // window comes up, the pointer kept at the output's corner meanwhile.
+    void titleBarsCarryOnlyTheirButtons()
     {
+        using namespace dunaclivo_titlebar;
+        const QPoint parked(1023, 959);
+        const auto parkedShot = [&] {
+            return pointerTo(parked) ? screenshot() : std::nullopt;
+        };
+        const auto empty = parkedShot();
+        QVERIFY(empty);
         RunningGame game;
         QVERIFY(game.started());
         const auto running = [&game] { return game.process.state() == QProcess::Running; };
-        // A window's title-bar button, from where its client area shows (the decoration
-        // is 30 pixels high and 3 wide at the sides).
-        enum Button { Close = 0, Maximise = 1, Minimise = 2 };
-        const auto button = [](const QRect& client, Button b) {
-            const int windowRight = client.right() + 1 + 3;
-            return QPoint(windowRight - 8 - 9 - b * (18 + 5), client.top() - 15);
+
+        struct Expected {
+            const char* name;
+            const face::WindowLayout& window;
+            bool icon, close;
         };
-        const QSize splashSize(face::splashWindow().clientWidth, face::splashWindow().clientHeight);
+        // Checks the bar of a window whose frame is at frame on the shot.
+        const auto checkBar = [](const Shot& shot, const QRect& frame, const Expected& want) {
+            const QByteArray name(want.name);
+            const QSize client(want.window.clientWidth, want.window.clientHeight);
+            QVERIFY2(frame.size() == client.grownBy({kBorder, kTitleHeight, kBorder, kBorder}),
+                     name + ": frame " + QByteArray::number(frame.width()) + "x" + QByteArray::number(frame.height()));
+            const QImage bar = shot.image.copy(frame.x(), frame.y(), frame.width(), kTitleHeight);
+            // Every place a part could be: the three buttons and the icon.
+            const Layout all = layoutFor(frame.size(),
+                Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint |
+                    Qt::WindowSystemMenuHint, true);
+            const auto count = [&bar](const QRect& r, auto pick) {
+                int n = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        n += bar.valid(x, y) && pick(bar.pixel(x, y));
+                return n;
+            };
+            const auto ink = [](QRgb c) { return qGray(c) < 0x90; };
+            const auto iconBlack = [](QRgb c) { return Shot::isBlack(c); };
+            const int iconPixels = count(all.icon, iconBlack);
+            QVERIFY2((iconPixels > 10) == want.icon, name + ": " + QByteArray::number(iconPixels) + " icon pixels");
+            QFont font = QGuiApplication::font();
+            font.setPixelSize(12);
+            const QString caption = QString::fromUtf8(want.window.caption.data(), qsizetype(want.window.caption.size()));
+            const int width = QFontMetrics(font).boundingRect(caption).width();
+            const int from = want.icon ? all.icon.right() + 1 : kBorder;
+            int captionRight = frame.width() - kBorder;
+            for (const auto& [button, rect] : all.buttons) {
+                const bool wanted = button == Button::Close && want.close;
+                if (wanted)
+                    captionRight = std::min(captionRight, rect.left());
+                else if (rect.left() < from + width + 4)
+                    continue;   // where the caption may be
+                const int n = count(rect, ink);
+                QVERIFY2((n > 10) == wanted, name + ": " + QByteArray::number(n) + " dark pixels on button " +
+                                                 QByteArray::number(int(button)));
+            }
+            // The caption: the dark columns between the icon's place and the buttons.
+            int first = -1, last = -1;
+            for (int x = from; x < captionRight; ++x)
+                if (count(QRect(x, kBorder, 1, kTitleHeight - 2 * kBorder - 1), ink) > 0) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            QVERIFY2(first >= 0 && last - first + 1 >= width - 3,
+                     name + ": the caption's ink spans " + QByteArray::number(last - first + 1) + " of " +
+                         QByteArray::number(width) + " pixels");
+        };
+
+        // The splash: the caption only; a drag on its bar moves it.
         auto shot = screenshotUntil([](const Shot& s) { return s.splashAlone(); });
         QVERIFY2(shot && shot->splashAlone(), describe(shot));
-        QCOMPARE(shot->blackBox.size(), splashSize);
-        const QRect splashAt = shot->blackBox;
+        shot = parkedShot();
+        QVERIFY(shot);
+        const QRect splashFrame = changedBox(empty->image, shot->image);
+        checkBar(*shot, splashFrame, {"splash", face::splashWindow(), false, false});
+        if (QTest::currentTestFailed())
+            return;
+        const QPoint grip = splashFrame.topLeft() + QPoint(splashFrame.width() / 2, kTitleHeight / 2);
+        const QPoint step(splashFrame.x() > 300 ? -10 : 10, splashFrame.y() > 200 ? -5 : 5);
+        QVERIFY(pointerTo(grip) && screenshot());
+        QVERIFY(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        for (int i = 1; i <= 6; ++i)
+            QVERIFY(pointerTo(grip + step * i) && screenshot());
+        QVERIFY(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        const QRect splashClient = shot->blackBox;
+        shot = screenshotUntil([&](const Shot& s) { return s.blackBox == splashClient.translated(step * 6); });
+        QVERIFY2(shot && shot->blackBox == splashClient.translated(step * 6),
+                 describe(shot) + " after a drag of the bar by " + text(step * 6) + " from " + text(splashClient.topLeft()));
+        QVERIFY(running());
 
-        QVERIFY(clickAt(button(splashAt, Maximise), 1));
-        QTest::qWait(1000);
-        QVERIFY2(running(), "the splash's maximise button ended the program");
-        shot = screenshotUntil([&](const Shot& s) { return s.splashAlone(); });
-        QVERIFY2(shot && shot->blackBox == splashAt, describe(shot));
-
-        QVERIFY(clickAt(button(splashAt, Close), 1));
+        // PLAY: the main window, its icon and close.
+        QVERIFY(clickAt(shot->blackBox.topLeft() + QPoint(48 + 32, 280 + 12), 1));
         shot = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
-        QVERIFY2(shot && shot->caseAlone(), "the splash's close is PLAY: " + describe(shot));
-        const QRect caseAt = shot->redBox;
-        QVERIFY2(running(), "the splash's close button ended the program");
+        QVERIFY2(shot && shot->caseAlone(), describe(shot));
+        const auto mainShot = parkedShot();
+        QVERIFY(mainShot && mainShot->caseAlone());
+        const QRect mainFrame = changedBox(empty->image, mainShot->image);
+        checkBar(*mainShot, mainFrame, {"main window", face::mainWindow(), true, true});
+        if (QTest::currentTestFailed())
+            return;
 
-        QVERIFY(clickAt(button(caseAt, Maximise), 1));
-        QTest::qWait(1000);
-        QVERIFY2(running(), "the main window's maximise button ended the program");
-        shot = screenshotUntil([&](const Shot& s) { return s.redBox == caseAt; });
-        QVERIFY2(shot && shot->redBox == caseAt, describe(shot));
-
-        QVERIFY(clickAt(caseAt.center(), 1));   // the main window has the keyboard
+        // The compositor's maximise leaves the window as it is.
         QVERIFY(key(QStringLiteral("super+shift+m")));
-        QTest::qWait(1000);
+        QTest::qWait(500);
+        shot = screenshotUntil([&](const Shot& s) { return s.redBox == mainShot->redBox; });
+        QVERIFY2(shot && shot->redBox == mainShot->redBox, describe(shot));
         QVERIFY2(running(), "the compositor's maximise ended the program");
-        shot = screenshotUntil([&](const Shot& s) { return s.redBox == caseAt; });
-        QVERIFY2(shot && shot->redBox == caseAt, describe(shot));
 
-        QVERIFY(clickAt(button(caseAt, Minimise), 1));
-        QTest::qWait(1000);
-        QVERIFY2(running(), "the main window's minimise button ended the program");
+        // F1: the about window, with close only; its close hides it.
+        QVERIFY(pointerTo(parked));
+        QVERIFY(key(QStringLiteral("F1")));
+        const auto aboutUp = [&](const Shot& s) {
+            return changedBox(mainShot->image, s.image).width() > face::aboutWindow().clientWidth;
+        };
+        shot = screenshotUntil(aboutUp);
+        QVERIFY2(shot && aboutUp(*shot), "F1 brought no about window: " + describe(shot));
+        const QRect aboutFrame = changedBox(mainShot->image, shot->image);
+        checkBar(*shot, aboutFrame, {"about window", face::aboutWindow(), false, true});
+        if (QTest::currentTestFailed())
+            return;
+        const auto closeOf = [](const QRect& frame) {
+            const Layout l = layoutFor(frame.size(), Qt::WindowCloseButtonHint, false);
+            return frame.topLeft() + l.buttons.front().second.center();
+        };
+        QVERIFY(clickAt(closeOf(aboutFrame), 1));
+        QVERIFY(pointerTo(parked));
+        shot = screenshotUntil([&](const Shot& s) { return changedBox(mainShot->image, s.image).isEmpty(); });
+        QVERIFY2(shot && changedBox(mainShot->image, shot->image).isEmpty(), "the about window's close left it up");
+        QVERIFY2(running(), "the about window's close ended the program");
+
+        // The main window's close ends the program.
+        QVERIFY(clickAt(closeOf(mainFrame), 1));
+        QVERIFY2(game.process.waitForFinished(5000), "the main window's close did not end the program");
+        QCOMPARE(game.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game.process.exitCode(), 0);
     }
 
     // The windows wired as the program wires them, played with real input.

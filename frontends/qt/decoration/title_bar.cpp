@@ -2,7 +2,7 @@
 // compositor leaves decoration to its clients (Weston, GNOME). Qt's own decorations draw
 // minimise, maximise and close on every window and centre a caption that a narrow window
 // cuts short. This one shows what the window's flags ask for:
-//   the window icon       Qt::WindowSystemMenuHint
+//   the window icon       Qt::WindowSystemMenuHint on a Qt::Window (dialogs have none)
 //   close                 Qt::WindowCloseButtonHint
 //   maximise, minimise    Qt::WindowMaximizeButtonHint, Qt::WindowMinimizeButtonHint
 // and the caption whole, after the icon. A left press on the bar (off the buttons) moves

@@ -32,7 +32,10 @@ Layout layoutFor(QSize surface, Qt::WindowFlags flags, bool hasIcon)
         right -= kButtonSize + kButtonGap;
     }
     int left = kBorder + 4;
-    if (hasIcon && (flags & Qt::WindowSystemMenuHint)) {
+    // Qt gives every window with a close button a system menu; a dialog's frame still has
+    // no icon, so the icon is for plain windows only.
+    const bool plainWindow = (flags & Qt::WindowType_Mask) == Qt::Window;
+    if (hasIcon && plainWindow && (flags & Qt::WindowSystemMenuHint)) {
         l.icon = QRect(left, (kTitleHeight - kIconSize) / 2, kIconSize, kIconSize);
         left = l.icon.right() + 1 + 5;
     }

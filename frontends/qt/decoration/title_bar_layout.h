@@ -31,7 +31,8 @@ struct Layout {
 
 // The bar of a window whose client area and frame together are surface: the buttons
 // the flags ask for at the right (close, then maximise, then minimise), the icon at the
-// left when the window has a system menu and an icon, the caption between them.
+// left when a plain window (not a dialog) has a system menu and an icon, the caption
+// between them.
 Layout layoutFor(QSize surface, Qt::WindowFlags flags, bool hasIcon);
 
 } // namespace dunaclivo_titlebar
