@@ -17,26 +17,37 @@ namespace qt {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-// The most a play hands over at once; a longer sound is handed over in pieces as
-// the server asks for more.
+// The most a play hands over at once (the game's sounds are far shorter); a longer
+// sound is handed over in pieces, each a while before the server runs out of the last.
 constexpr size_t kWriteChunkBytes = size_t{1} << 20;
-// The server's target buffer for each stream: small, so that a play starts soon
+constexpr int kRefillLeadMs = 1000;
+// The latency each stream asks the server for: small, so that a play starts soon
 // after the call (the clip itself is queued well beyond it). PipeWire runs its graph
-// at about a quarter of it: 10 ms gives a 5.3 ms quantum, so a sound starts within
-// one quantum of its call; 20 ms doubled both the wait and its spread.
+// at about half of it: 10 ms gives a 5.3 ms quantum, so a sound starts within one
+// quantum of its call; 20 ms doubled both the wait and its spread.
 constexpr pa_usec_t kTargetLatencyUs = 10000;
-// A stream stays awake this long after its last sound, playing silence, so that
-// sounds coming often (the traffic tick) start on a running stream; it sleeps
-// (corked: no wake-ups at all) after that. Waking a corked stream costs the server a
-// few milliseconds.
+// How much a stream plays between two of the server's requests for more. PipeWire's
+// server asks each time the stream has played this much, whether or not it still holds
+// plenty; at a few milliseconds that woke the client a hundred times a second while a
+// stream was awake. The client never answers them (it writes on its own schedule), so
+// they are made rare: one a second. The server derives the latency from the target
+// length less twice this, so the target length is set to keep the latency above.
+constexpr pa_usec_t kRequestEveryUs = 1000000;
+// Bounds the request size for formats with many bytes a second (the server holds at
+// most 4 MB a stream).
+constexpr size_t kMaxRequestBytes = size_t{1} << 20;
+// A stream stays awake this long after its last sound, so that sounds coming often
+// (the traffic tick) start on a running stream; it sleeps (corked: no wake-ups at
+// all) after that. Waking a corked stream costs the server a few milliseconds.
 constexpr int kAwakeMs = 1500;
-// Silence queued behind every sound and every stop, so that the end of a sound is
-// never the end of the server's data (the last of it may still be on its way to the
-// device). Past it an awake stream runs dry; the next sound is written where the
-// server reads next, so nothing of it is skipped.
-constexpr int kPaddingMs = 150;
-// Margin on the client's estimate of what the server still holds.
+// An awake stream is never left without data: every play and every stop queues
+// silence behind it until past the moment the stream sleeps. A server that runs dry
+// asks the client for more every few milliseconds; one that holds data asks nothing.
+constexpr int kTailMarginMs = 250;
+// Margin on the client's estimate of what the server still holds (it starts playing
+// a write a little after the client makes it).
 constexpr int kQueueMarginMs = 100;
 
 // A stream's format: 16-bit samples at a clip's own rate and channel count.
@@ -69,15 +80,15 @@ struct VoiceState {
     int64_t startPosition = 0;
     Clock::time_point startedAt;
     int64_t nextWriteFrame = 0;   // what the server has of the current play
-    bool paddingWritten = false;
-    bool firstWrite = false;   // the next write starts a play
-    bool awake = false;        // uncorked
-    Clock::time_point queuedUntil;   // when what the server holds runs out (estimate)
-    Clock::time_point soundStartedAt;   // the current play's hand-over
-    int64_t soundMs = 0;                // and how much sound it hands over
-    uint64_t generation = 0;      // bumped by every play, stop and load
-    pa_time_event* sleepTimer = nullptr;
-    uint64_t sleepGeneration = 0;   // the generation the timer was armed for
+    bool awake = false;           // uncorked
+
+    // What the server holds, on the client's clock (as if each write started playing
+    // where the server reads next the moment it was made).
+    bool firstWrite = false;         // the next write goes where the server reads next
+    Clock::time_point writtenEnd;    // where the data written since then ends
+    Clock::time_point heldUntil;     // where anything the server may still hold ends
+    Clock::time_point sleepAt;       // when an awake stream is corked
+    pa_time_event* timer = nullptr;  // the next piece of a long sound, or the cork
 
     int64_t framesPlayedBy(Clock::time_point now) const
     {
@@ -92,6 +103,7 @@ struct VoiceState {
             position = frames;
         }
     }
+    bool moreToWrite() const { return playing && nextWriteFrame < frames; }
 };
 
 } // namespace
@@ -108,9 +120,9 @@ struct PulseAudioOutput::Client {
         if (loop)
             pa_threaded_mainloop_stop(loop);
         for (auto& v : voices) {
-            if (v->sleepTimer && context)
-                pa_threaded_mainloop_get_api(loop)->time_free(v->sleepTimer);
-            v->sleepTimer = nullptr;
+            if (v->timer && context)
+                pa_threaded_mainloop_get_api(loop)->time_free(v->timer);
+            v->timer = nullptr;
             dropStream(*v);
         }
         if (context) {
@@ -140,13 +152,17 @@ struct PulseAudioOutput::Client {
         if (!v.stream)
             return;
         pa_stream_set_state_callback(v.stream, &Client::onStreamState, &v);
-        pa_stream_set_write_callback(v.stream, &Client::onWritable, &v);
         pa_buffer_attr attr;
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &format));
+        const size_t frame = pa_frame_size(&format);
+        size_t minreq = std::min(pa_usec_to_bytes(kRequestEveryUs, &format), kMaxRequestBytes);
+        minreq -= minreq % frame;
+        attr.minreq = static_cast<uint32_t>(minreq);
+        attr.tlength = static_cast<uint32_t>(2 * minreq + 2 * pa_usec_to_bytes(kTargetLatencyUs, &format));
         attr.prebuf = 0;   // a started stream plays what it has at once
-        attr.minreq = attr.tlength;   // few requests: the clip is queued well ahead anyway
         attr.fragsize = static_cast<uint32_t>(-1);
+        // No write callback: the client writes on its own schedule (the sound whole, or
+        // a long one's pieces by a timer) and never waits for the server's requests.
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
         if (pa_stream_connect_playback(v.stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
             dropStream(v);
@@ -157,11 +173,11 @@ struct PulseAudioOutput::Client {
         if (!v.stream)
             return;
         pa_stream_set_state_callback(v.stream, nullptr, nullptr);
-        pa_stream_set_write_callback(v.stream, nullptr, nullptr);
         pa_stream_disconnect(v.stream);
         pa_stream_unref(v.stream);
         v.stream = nullptr;
         v.streamReady = false;
+        v.awake = false;
     }
 
     // Ends what the stream plays. An awake stream gets silence written over what it
@@ -172,45 +188,19 @@ struct PulseAudioOutput::Client {
         if (!v.streamReady)
             return;
         if (v.awake) {
-            v.firstWrite = true;
-            writeSilence(v, now, 0);
-            sleepIn(v, kAwakeMs);
+            writeFromReadPoint(v, now);
+            v.sleepAt = now + milliseconds(kAwakeMs);
+            writeTail(v);
+            armTimer(v);
         } else {
-            unrefIf(pa_stream_flush(v.stream, nullptr, nullptr));
+            emptyCorked(v, now);
         }
     }
 
-    // Silence behind `soundMs` of sound just written: the padding, or more where the
-    // server may still hold older data beyond it (so none of it is heard again).
-    static void writeSilence(VoiceState& v, Clock::time_point now, int64_t soundMs)
+    void emptyCorked(VoiceState& v, Clock::time_point now)
     {
-        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(v.queuedUntil - now).count();
-        const int64_t ms = std::max<int64_t>(kPaddingMs, held + kQueueMarginMs - soundMs);
-        static const std::vector<char> zeros(64 * 1024, 0);
-        size_t bytes = pa_usec_to_bytes(static_cast<pa_usec_t>(ms) * 1000, &v.format);
-        const size_t frame = pa_frame_size(&v.format);
-        bytes -= bytes % frame;
-        while (bytes > 0) {
-            const size_t n = std::min(bytes, zeros.size() - zeros.size() % frame);
-            const pa_seek_mode_t seek = v.firstWrite ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
-            if (pa_stream_write(v.stream, zeros.data(), n, nullptr, 0, seek) != 0)
-                break;
-            v.firstWrite = false;
-            bytes -= n;
-        }
-        v.queuedUntil = now + std::chrono::milliseconds(soundMs + ms);
-    }
-
-    // Corks the stream after `ms`, unless the voice is played, stopped or loaded
-    // again meanwhile (each of those re-arms or supersedes the timer).
-    void sleepIn(VoiceState& v, int64_t ms)
-    {
-        v.sleepGeneration = v.generation;
-        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(ms) * 1000;
-        if (v.sleepTimer)
-            pa_context_rttime_restart(context, v.sleepTimer, at);
-        else
-            v.sleepTimer = pa_context_rttime_new(context, at, &Client::onSleepTime, &v);
+        unrefIf(pa_stream_flush(v.stream, nullptr, nullptr));
+        v.heldUntil = now;
     }
 
     // Hands the server the sound from where the play stands now (written where the
@@ -220,44 +210,99 @@ struct PulseAudioOutput::Client {
         if (!v.streamReady || !v.playing)
             return;
         if (!v.awake)
-            unrefIf(pa_stream_flush(v.stream, nullptr, nullptr));
+            emptyCorked(v, now);
         v.nextWriteFrame = std::min(v.framesPlayedBy(now), v.frames);
         const int64_t remainingMs = (v.frames - v.nextWriteFrame) * 1000 / std::max(v.rate, 1);
-        v.paddingWritten = false;
-        v.firstWrite = true;
-        v.soundStartedAt = now;
-        v.soundMs = remainingMs;
+        writeFromReadPoint(v, now);
+        v.sleepAt = now + milliseconds(remainingMs + kAwakeMs);
         writeMore(v);
         if (!v.awake) {
             unrefIf(pa_stream_cork(v.stream, 0, nullptr, nullptr));
             v.awake = true;
         }
-        sleepIn(v, remainingMs + kAwakeMs);
+        armTimer(v);
     }
 
-    // The next piece of the sound, or once it is all there the silence behind it.
+    // The next write replaces what the server holds from where it reads next.
+    static void writeFromReadPoint(VoiceState& v, Clock::time_point now)
+    {
+        v.firstWrite = true;
+        v.writtenEnd = now;
+    }
+
+    static bool write(VoiceState& v, const void* data, size_t bytes, pa_free_cb_t freeData)
+    {
+        const pa_seek_mode_t seek = v.firstWrite ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+        if (pa_stream_write(v.stream, data, bytes, freeData, 0, seek) != 0)
+            return false;
+        v.firstWrite = false;
+        v.writtenEnd += std::chrono::microseconds(pa_bytes_to_usec(bytes, &v.format));
+        v.heldUntil = std::max(v.heldUntil, v.writtenEnd);
+        return true;
+    }
+
+    // The next piece of the sound, and once it is all there the silence behind it.
     static void writeMore(VoiceState& v)
     {
-        if (v.nextWriteFrame >= v.frames) {
-            if (!v.paddingWritten) {
-                writeSilence(v, v.soundStartedAt, v.soundMs);
-                v.paddingWritten = true;
-            }
-            return;
-        }
-        const size_t frameBytes = static_cast<size_t>(v.channels) * sizeof(int16_t);
-        const int64_t chunkFrames = static_cast<int64_t>(kWriteChunkBytes / frameBytes);
-        const int64_t n = std::min(chunkFrames, v.frames - v.nextWriteFrame);
-        const int16_t* from = v.data + v.nextWriteFrame * v.channels;
-        // A play's first piece goes where the server reads next, replacing what it
-        // holds from there on.
-        const pa_seek_mode_t seek = v.firstWrite ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
-        if (pa_stream_write(v.stream, from, static_cast<size_t>(n) * frameBytes, nullptr, 0, seek) == 0) {
+        if (v.nextWriteFrame < v.frames) {
+            const size_t frameBytes = static_cast<size_t>(v.channels) * sizeof(int16_t);
+            const int64_t chunkFrames = static_cast<int64_t>(kWriteChunkBytes / frameBytes);
+            const int64_t n = std::min(chunkFrames, v.frames - v.nextWriteFrame);
+            // Copied by the client library: the clip may be dropped before it is sent.
+            if (!write(v, v.data + v.nextWriteFrame * v.channels, static_cast<size_t>(n) * frameBytes, nullptr))
+                return;
             v.nextWriteFrame += n;
-            v.firstWrite = false;
         }
         if (v.nextWriteFrame >= v.frames)
-            writeMore(v);
+            writeTail(v);
+    }
+
+    // Silence up to past the moment the stream sleeps, and over anything older the
+    // server may still hold beyond it (so none of it is heard again).
+    static void writeTail(VoiceState& v)
+    {
+        static const std::vector<char> zeros(64 * 1024, 0);
+        const auto until = std::max(v.heldUntil + milliseconds(kQueueMarginMs), v.sleepAt + milliseconds(kTailMarginMs));
+        if (until <= v.writtenEnd)
+            return;
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(until - v.writtenEnd).count();
+        const size_t frame = pa_frame_size(&v.format);
+        size_t bytes = pa_usec_to_bytes(static_cast<pa_usec_t>(us), &v.format);
+        bytes -= bytes % frame;
+        while (bytes > 0) {
+            const size_t n = std::min(bytes, zeros.size() - zeros.size() % frame);
+            // The zeros live as long as the program: handed over without a copy.
+            if (!write(v, zeros.data(), n, &Client::keep))
+                break;
+            bytes -= n;
+        }
+    }
+
+    static void keep(void*) {}
+
+    // The voice's one timer: the next piece of a long sound a while before the server
+    // runs out of the last, otherwise the cork once the stream has been idle long enough.
+    void armTimer(VoiceState& v)
+    {
+        Clock::time_point due;
+        if (v.moreToWrite())
+            due = v.writtenEnd - milliseconds(kRefillLeadMs);
+        else if (v.awake)
+            due = v.sleepAt;
+        else
+            return disarm(v);
+        const auto in = std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now()).count();
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(std::max<int64_t>(in, 0));
+        if (v.timer)
+            pa_context_rttime_restart(context, v.timer, at);
+        else
+            v.timer = pa_context_rttime_new(context, at, &Client::onTimer, &v);
+    }
+
+    void disarm(VoiceState& v)
+    {
+        if (v.timer)
+            pa_context_rttime_restart(context, v.timer, PA_USEC_INVALID);
     }
 
     static void unrefIf(pa_operation* op)
@@ -312,21 +357,19 @@ struct PulseAudioOutput::Client {
         pa_threaded_mainloop_signal(v.client->loop, 0);
     }
 
-    static void onWritable(pa_stream*, size_t, void* self)
+    static void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
     {
         auto& v = *static_cast<VoiceState*>(self);
-        if (v.playing && v.streamReady && v.nextWriteFrame < v.frames)
+        if (v.closed || !v.streamReady)
+            return;
+        if (v.moreToWrite()) {
             writeMore(v);
-    }
-
-    // The sound has played out (or was dropped): the stream sleeps until the next play.
-    static void onSleepTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
-    {
-        auto& v = *static_cast<VoiceState*>(self);
-        if (v.sleepGeneration == v.generation && v.streamReady && !v.closed && v.awake) {
+        } else if (v.awake && Clock::now() + milliseconds(1) >= v.sleepAt) {
+            // Idle long enough: the stream sleeps until the next play.
             unrefIf(pa_stream_cork(v.stream, 1, nullptr, nullptr));
             v.awake = false;
         }
+        v.client->armTimer(v);
     }
 };
 
@@ -370,7 +413,6 @@ public:
         const auto now = Clock::now();
         Lock lock(client_->loop);
         auto& v = *state_;
-        ++v.generation;
         client_->silence(v, now);
         v.playing = false;
         v.position = 0;
@@ -407,7 +449,6 @@ public:
         if (from < 0)
             return;
         v.position = from;
-        ++v.generation;
         v.playing = true;
         v.startPosition = v.position;
         v.startedAt = now;
@@ -424,7 +465,6 @@ public:
             v.position = std::min(v.framesPlayedBy(now), v.frames);
             v.playing = false;
         }
-        ++v.generation;
         client_->silence(v, now);
     }
 

@@ -2,11 +2,13 @@
 // The sound output on Linux desktops: the PulseAudio protocol (served by PipeWire and
 // PulseAudio alike), one server stream per voice in the clip's own format. A play
 // hands the clip from its position to the server whole, where the server reads next,
-// followed by a little silence; a stop writes silence over what is left. Between
-// sounds the client has nothing to do: a stream stays awake 1.5 s after its last
-// sound (sounds that come often start on a running stream) and is then corked, so an
-// idle game causes no wake-ups, and a sound never runs dry because it is all at the
-// server before it starts.
+// followed by silence up to past the moment the stream will sleep; a stop writes
+// silence over what is left. An awake stream thus always holds data and the server
+// never asks for more: between sounds the client has nothing to do. A stream stays
+// awake 1.5 s after its last sound (sounds that come often start on a running stream)
+// and is then corked, so an idle game causes no wake-ups, and a sound never runs dry
+// because it is all at the server before it starts (a very long one goes in pieces,
+// each well before the server runs out).
 //
 // Every voice call takes the client's main-loop lock briefly and returns: the server
 // is only ever waited for on the client's own thread. With no server, or one that
