@@ -6,6 +6,7 @@
 #    a second instance, screenshots taken from the start until the splash is up;
 #  - Return on the splash is PLAY, and the case comes into view;
 #  - no window may be maximised (the desktop is refused, and the window keeps its size),
+#    and each asks in its hints for only the title-bar buttons it has,
 #    and the program survives a maximise request and a minimise of every window;
 #  - F1 opens the about window and Escape closes it;
 #  - the error box's OK takes Return.
@@ -86,6 +87,25 @@ wait_gone() {
 }
 size() { xwininfo -id "$1" | awk '/^ *Width:/{w=$NF} /^ *Height:/{h=$NF} END{print w "x" h}'; }
 alive() { kill -0 "$1" 2>/dev/null; }
+# The title-bar buttons a window asks for in _MOTIF_WM_HINTS (set by Qt from the
+# window's flags): window managers that honour the hints (xfwm4, Metacity, KWin) show
+# those only. openbox does not: it keeps iconify and close on every decorated window
+# whatever the hints say, so its own frame is not checked here.
+#   motif_buttons <name> <window> <close: yes|no>
+motif_buttons() {
+  local hints flags functions want_close has_close
+  hints=$(xprop -id "$2" _MOTIF_WM_HINTS)
+  read -r flags functions _ < <(echo "${hints#*= }" | tr -d ',')
+  [[ -n "$functions" ]] || fail "$1: no _MOTIF_WM_HINTS ($hints)"
+  (( flags & 1 )) || fail "$1: its _MOTIF_WM_HINTS give no functions ($hints)"
+  (( (functions & 1) == 0 )) || fail "$1: its _MOTIF_WM_HINTS allow every function ($hints)"
+  (( (functions & 0x18) == 0 )) || fail "$1: its _MOTIF_WM_HINTS allow minimise or maximise ($hints)"
+  has_close=no
+  (( functions & 0x20 )) && has_close=yes
+  want_close=$3
+  [[ $has_close == "$want_close" ]] || fail "$1: close in its _MOTIF_WM_HINTS is $has_close, expected $want_close ($hints)"
+  ok "$1: its _MOTIF_WM_HINTS ask for close: $has_close, no minimise, no maximise"
+}
 PASSED=0
 ok() {
   echo "ok: $*"
@@ -131,6 +151,7 @@ SPLASH=$(wait_window '^About Dunax\.\.\.$') || fail "the second instance's splas
 # The splash cannot be maximised either.
 actions=$(xprop -id "$SPLASH" _NET_WM_ALLOWED_ACTIONS)
 [[ "$actions" != *MAXIMIZE* ]] || fail "the splash may be maximised: $actions"
+motif_buttons "the splash" "$SPLASH" no
 
 # --- Return on the splash is PLAY -------------------------------------------------
 xdotool windowactivate --sync "$SPLASH"
@@ -165,6 +186,7 @@ ok "after PLAY the main window's frame is at $fx,$fy: centred, at the top"
 # --- no maximise, and the program survives the desktop's requests ------------------
 actions=$(xprop -id "$MAIN" _NET_WM_ALLOWED_ACTIONS)
 [[ "$actions" != *MAXIMIZE* ]] || fail "the main window may be maximised: $actions"
+motif_buttons "the main window" "$MAIN" yes
 xdotool windowstate --add MAXIMIZED_VERT,MAXIMIZED_HORZ "$MAIN" 2>/dev/null ||
   xdotool windowsize "$MAIN" 100% 100%
 sleep 0.5
@@ -181,6 +203,7 @@ xdotool key F1
 ABOUT=$(wait_window '^About he author\.\.\.$') || fail "F1 did not open the about window"
 actions=$(xprop -id "$ABOUT" _NET_WM_ALLOWED_ACTIONS)
 [[ "$actions" != *MAXIMIZE* ]] || fail "the about window may be maximised: $actions"
+motif_buttons "the about window" "$ABOUT" yes
 xdotool windowactivate --sync "$ABOUT"
 xdotool key Escape
 wait_gone '^About he author\.\.\.$' || fail "Escape did not close the about window"
