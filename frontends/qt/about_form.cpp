@@ -58,7 +58,7 @@ AboutForm::AboutForm()
             auto* label = new QLabel(this);
             label->setAlignment(qt::alignment(e.align) | Qt::AlignTop);
             if (e.kind == face::Widget::Picture) {
-                const QPixmap photo(QStringLiteral(":/pictures/") + qt::text(e.picture));
+                const QPixmap photo = QPixmap::fromImage(readPicture(QStringLiteral(":/pictures/") + qt::text(e.picture)));
                 if (!photo.isNull())
                     label->setPixmap(photo);
                 label->setAccessibleName(qt::text(e.text));
@@ -94,8 +94,8 @@ AboutForm::AboutForm()
 
 void AboutForm::setVisible(bool visible)
 {
-    if (visible) {
-        // The photograph drawn for this display's scale.
+    // The photograph drawn for this display's scale; the plain one is there from the start.
+    if (visible && (devicePixelRatioF() >= 2 || Im_Foto->pixmap().devicePixelRatio() != 1)) {
         const QPixmap photo = pictureForRatio(QStringLiteral(":/pictures/Im_Foto.jpg"), devicePixelRatioF());
         if (!photo.isNull())
             Im_Foto->setPixmap(photo);

@@ -1,7 +1,10 @@
 #include "qt/face_pictures.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QStringList>
+
+#include <utility>
 
 namespace qt {
 using face::PictureKind;
@@ -18,13 +21,21 @@ QString FacePictures::resourcePath(const face::Element& e)
     return {};
 }
 
+QImage readPicture(const QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    QImageReader reader(path, dot < 0 ? QByteArray() : path.mid(dot + 1).toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QPixmap pictureForRatio(const QString& path, qreal ratio)
 {
-    const QPixmap plain(path);
+    const QPixmap plain = QPixmap::fromImage(readPicture(path));
     if (ratio < 2)
         return plain;
     const int dot = path.lastIndexOf(QLatin1Char('.'));
-    QPixmap twice(path.left(dot) + QLatin1String("@2x") + path.mid(dot));
+    QPixmap twice = QPixmap::fromImage(readPicture(path.left(dot) + QLatin1String("@2x") + path.mid(dot)));
     if (twice.isNull() || twice.size() != plain.size() * 2)
         return plain;
     twice.setDevicePixelRatio(2);
@@ -53,7 +64,7 @@ FacePictures::FacePictures()
         std::array<QImage, face::kElementCount> photos;
         for (const face::Element& e : face::catalogue())
             if (e.picture == PictureKind::Jpeg)
-                photos[static_cast<size_t>(e.id)] = QImage(resourcePath(e));
+                photos[static_cast<size_t>(e.id)] = readPicture(resourcePath(e));
         return photos;
     });
 }
@@ -69,16 +80,17 @@ const QPixmap& FacePictures::of(face::ElementId id) const
                 if (p.picture == PictureKind::Jpeg) {
                     Slot& photo = slots_[static_cast<size_t>(p.id)];
                     photo.plainRead = true;
-                    photo.plain = QPixmap::fromImage(photos[static_cast<size_t>(p.id)]);
+                    // Moved, so that the decoded image and the pixmap are not held twice.
+                    photo.plain = QPixmap::fromImage(std::move(photos[static_cast<size_t>(p.id)]));
                 }
         }
         if (slot.plainRead)
             return slot.plain;
         slot.plainRead = true;
-        QImage image(resourcePath(e));
+        QImage image = readPicture(resourcePath(e));
         if (e.picture == PictureKind::TwoColour && !image.isNull())
             image = blackOnTransparent(image);
-        slot.plain = QPixmap::fromImage(image);
+        slot.plain = QPixmap::fromImage(std::move(image));
     }
     return slot.plain;
 }
@@ -91,9 +103,9 @@ const QPixmap& FacePictures::fine(face::ElementId id) const
         const face::Element& e = face::element(id);
         const QPixmap& plain = of(id);
         if (e.picture == PictureKind::Jpeg && !plain.isNull()) {
-            const QImage twice(resourcePath(e).replace(QLatin1String(".jpg"), QLatin1String("@2x.jpg")));
+            QImage twice = readPicture(resourcePath(e).replace(QLatin1String(".jpg"), QLatin1String("@2x.jpg")));
             if (twice.size() == plain.size() * 2) {
-                slot.fine = QPixmap::fromImage(twice);
+                slot.fine = QPixmap::fromImage(std::move(twice));
                 slot.fine.setDevicePixelRatio(2);
             }
         }

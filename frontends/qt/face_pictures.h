@@ -38,6 +38,11 @@ private:
     mutable std::future<std::array<QImage, face::kElementCount>> photos_;
 };
 
+// Reads a picture in the format its file name gives (.jpg, .png, .bmp, .pbm). Without
+// a format Qt probes every image plugin installed, loading each one, before it settles
+// on the one the name gives; a null image when the file is missing or not that format.
+QImage readPicture(const QString& path);
+
 // A window's picture for a display of the given device-pixel ratio: from a ratio of 2
 // up its @2x file (ratio 2) where there is one, else the picture itself.
 QPixmap pictureForRatio(const QString& path, qreal ratio);

@@ -8,14 +8,108 @@
 #include "qt/shell_open.h"
 #include "qt/splash_form.h"
 
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+
+#include <utility>
+
 namespace qt {
+
+struct OutputMadeLater::Voice final : platform::AudioVoice {
+    explicit Voice(OutputMadeLater& owner) : owner(owner) {}
+    ~Voice() override { std::erase(owner.voices_, this); }
+    void load(std::shared_ptr<const platform::PcmClip> clip) override
+    {
+        if (real)
+            real->load(std::move(clip));
+        else
+            pending = std::move(clip);
+    }
+    void play(bool rewindAtEnd) override
+    {
+        owner.make();
+        real->play(rewindAtEnd);
+    }
+    // Before the output exists nothing plays, and the position is the clip's start.
+    void stop() override
+    {
+        if (real)
+            real->stop();
+    }
+    void close() override
+    {
+        if (real)
+            real->close();
+        pending.reset();
+    }
+
+    OutputMadeLater& owner;
+    std::unique_ptr<platform::AudioVoice> real;
+    std::shared_ptr<const platform::PcmClip> pending;
+};
+
+OutputMadeLater::OutputMadeLater(Make make) : make_(std::move(make)) {}
+
+// The voices belong to the sound channels, which go first.
+OutputMadeLater::~OutputMadeLater() = default;
+
+std::unique_ptr<platform::AudioVoice> OutputMadeLater::createVoice()
+{
+    auto voice = std::make_unique<Voice>(*this);
+    if (real_)
+        voice->real = real_->createVoice();
+    voices_.push_back(voice.get());
+    return voice;
+}
+
+void OutputMadeLater::make()
+{
+    if (real_)
+        return;
+    real_ = make_();
+    for (Voice* v : voices_) {
+        v->real = real_->createVoice();
+        if (v->pending)
+            v->real->load(std::move(v->pending));
+    }
+}
+
+// Calls `then` once, from the event loop, after the first of the watched windows has
+// painted (on Wayland the main window waits unshown, so the splash paints first).
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(std::initializer_list<QWidget*> windows, std::function<void()> then)
+        : then_(std::move(then))
+    {
+        for (QWidget* w : windows)
+            w->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && then_) {
+            // After this paint has reached the screen: the backing store is flushed
+            // before the event loop takes the next event.
+            QTimer::singleShot(0, this, [this] {
+                if (auto then = std::exchange(then_, nullptr))
+                    then();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> then_;
+};
 
 struct Program::Owned {
     platform::SystemMonotonicClock monotonic;
     platform::SystemUtcClock utc;
     std::unique_ptr<platform::TimerQueue> timers;
     std::unique_ptr<QtTimerDriver> driver;
-    std::unique_ptr<PulseAudioOutput> audio;
+    std::unique_ptr<OutputMadeLater> audio;
+    std::unique_ptr<AfterFirstPaint> afterFirstPaint;
     std::unique_ptr<MessageBoxErrorDisplay> errors;
     std::unique_ptr<DesktopShellOpener> shell;
 };
@@ -37,7 +131,10 @@ Program::Program(const Services& services) : owned_(std::make_unique<Owned>())
     timers_->setErrorDisplay(errors_);
     audio_ = services.audio;
     if (!audio_) {
-        o.audio = std::make_unique<PulseAudioOutput>();
+        OutputMadeLater::Make make = services.makeAudio;
+        if (!make)
+            make = [] { return std::make_unique<PulseAudioOutput>(); };
+        o.audio = std::make_unique<OutputMadeLater>(std::move(make));
         audio_ = o.audio.get();
     }
     utc_ = services.utc ? services.utc : &o.utc;
@@ -64,6 +161,14 @@ Program::Program(const Services& services) : owned_(std::make_unique<Owned>())
     if (services.splashAtFirstActivation)
         window_->setSplash(splash_.get());
     window_->setPopupMenu(splash_->PM_Menu, splash_->shortcutActions());
+    // The sound output is made once the program has drawn its first frame. Connecting to
+    // the sound server starts the client's thread and, where no server answers, a search
+    // for one over the session bus: none of it is needed for the first frame, and all of
+    // it is done long before a game can start (PLAY, ON/OFF, then CTRL).
+    if (o.audio) {
+        o.afterFirstPaint = std::make_unique<AfterFirstPaint>(
+            std::initializer_list<QWidget*>{window_.get(), splash_.get()}, [&o] { o.audio->make(); });
+    }
 }
 
 Program::~Program()
@@ -75,6 +180,8 @@ Program::~Program()
     form_.reset();
     window_.reset();
 }
+
+OutputMadeLater* Program::laterAudio() { return owned_->audio.get(); }
 
 void Program::start()
 {

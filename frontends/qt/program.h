@@ -11,7 +11,9 @@
 #include "platform/sound.h"
 #include "platform/timers.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qt {
 
@@ -20,10 +22,35 @@ class MainWindow;
 class ShellOpener;
 class SplashForm;
 
+// A sound output made only when make() is called, or at the first play before that. Its
+// voices can be created, loaded, stopped and closed before: a voice keeps the clip it was
+// given and hands it over when it gets its real voice, positioned at the clip's start.
+class OutputMadeLater final : public platform::AudioOutput {
+public:
+    using Make = std::function<std::unique_ptr<platform::AudioOutput>()>;
+    explicit OutputMadeLater(Make make);
+    ~OutputMadeLater() override;
+    OutputMadeLater(const OutputMadeLater&) = delete;
+    OutputMadeLater& operator=(const OutputMadeLater&) = delete;
+
+    std::unique_ptr<platform::AudioVoice> createVoice() override;
+    // Makes the real output and gives every voice its real voice; once only.
+    void make();
+    // The real output; none until made.
+    platform::AudioOutput* real() const { return real_.get(); }
+
+private:
+    struct Voice;
+    Make make_;
+    std::unique_ptr<platform::AudioOutput> real_;
+    std::vector<Voice*> voices_;
+};
+
 struct Services {
     // The countdowns' queue; none: the system's monotonic clock, woken by a Qt timer.
     platform::TimerQueue* timers = nullptr;
-    // None: the desktop's sound server (PulseAudio protocol).
+    // None: the output makeAudio makes, once the program has drawn its first frame (or
+    // at the first play before then).
     platform::AudioOutput* audio = nullptr;
     // None: the system clock.
     const platform::UtcClock* utc = nullptr;
@@ -34,6 +61,9 @@ struct Services {
     // Without it the main window's first activation shows nothing (tests of the main
     // window alone); the splash and about windows are made either way.
     bool splashAtFirstActivation = true;
+    // Makes the output where none is passed in; none: the desktop's sound server
+    // (PulseAudio protocol).
+    OutputMadeLater::Make makeAudio = nullptr;
 };
 
 class Program {
@@ -53,6 +83,8 @@ public:
     AboutForm& about() { return *about_; }
     platform::TimerQueue& timers() { return *timers_; }
     platform::ErrorDisplay& errors() { return *errors_; }
+    // The output made after the first frame; none when the services passed one in.
+    OutputMadeLater* laterAudio();
 
 private:
     struct Owned;

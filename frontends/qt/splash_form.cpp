@@ -92,7 +92,7 @@ void SplashForm::createElements()
         case face::Widget::Picture: {
             auto* picture = new QLabel(this);
             picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            const QPixmap pixmap(QStringLiteral(":/pictures/") + qt::text(e.picture));
+            const QPixmap pixmap = QPixmap::fromImage(readPicture(QStringLiteral(":/pictures/") + qt::text(e.picture)));
             if (!pixmap.isNull())
                 picture->setPixmap(pixmap);
             picture->setAccessibleName(qt::text(e.text));
@@ -212,8 +212,8 @@ QList<QAction*> SplashForm::shortcutActions() const
 
 void SplashForm::setVisible(bool visible)
 {
-    if (visible) {
-        // The miniature drawn for this display's scale.
+    // The miniature drawn for this display's scale; the plain one is there from the start.
+    if (visible && (devicePixelRatioF() >= 2 || Im_Piccina->pixmap().devicePixelRatio() != 1)) {
         const QPixmap miniature = pictureForRatio(QStringLiteral(":/pictures/Im_Piccina.jpg"), devicePixelRatioF());
         if (!miniature.isNull())
             Im_Piccina->setPixmap(miniature);
