@@ -17,8 +17,11 @@ case "${1:-build}" in
 esac
 
 # What building and playing the Linux game needs.
+# The Wayland title bars are a Qt plugin built against Qt's private headers: QtGui's
+# from a package, QtWaylandClient's from Debian's source package (hence deb-src).
 PLAY_PACKAGES=(build-essential cmake pkg-config
                qt6-base-dev qt6-wayland libgl-dev libx11-dev libsndfile1-dev libpulse-dev
+               qt6-wayland-dev qt6-base-private-dev
                fonts-liberation xdg-utils)
 # What the tests need besides: GoogleTest, a headless X server and X input, Weston, a
 # private sound server, AT-SPI, the packaging checkers, and the benchmarks' libraries.
@@ -31,6 +34,7 @@ TEST_PACKAGES=(libgtest-dev fonts-dejavu-core openbox imagemagick
 
 BUILD=${BUILD_DIR:-build}
 configure() {
+  need_deb_src
   cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$BUILD" -j"$(nproc)"
 }

@@ -42,9 +42,6 @@ configure_file(${_packaging}/${DUNACLIVO_APP_ID}.metainfo.xml.in
 install(TARGETS dunaclivo RUNTIME DESTINATION ${DUNACLIVO_INSTALL_PROGRAMDIR})
 # The Wayland title-bar plugin goes beside the program, in the folder Qt searches for
 # decoration plugins under the program's own folder.
-if(NOT TARGET dunaclivo_titlebar)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/frontends/qt/decoration ${CMAKE_BINARY_DIR}/frontends/qt/decoration)
-endif()
 if(TARGET dunaclivo_titlebar)
   install(TARGETS dunaclivo_titlebar LIBRARY DESTINATION ${DUNACLIVO_INSTALL_PROGRAMDIR}/wayland-decoration-client)
 endif()

@@ -41,6 +41,8 @@ bash "$HERE/run_installed.sh" --bare "$PREFIX/libexec/dunaclivo/dunaclivo"
 
 # Uninstalling as the README says: the files cmake --install listed, then its folders.
 xargs rm -f <"$BUILD/install_manifest.txt"
+plugins="$PREFIX/libexec/dunaclivo/wayland-decoration-client"
+[[ -d $plugins ]] && rmdir "$plugins"
 rmdir "$PREFIX/share/dunaclivo/SOUND" "$PREFIX/share/dunaclivo" "$PREFIX/libexec/dunaclivo"
 left=$(find "$PREFIX" -type f -o -type l)
 [[ -z "$left" ]] || fail "left after uninstalling: $left"
