@@ -152,23 +152,33 @@ Program::Program(const Services& services) : owned_(std::make_unique<Owned>())
     form_->entry([this] { form_->FormCreate(); });
 
     splash_ = std::make_unique<SplashForm>(*shell_, [this] { window_->placeForPlay(); });
-    about_ = std::make_unique<AboutForm>();
     // The splash and about windows belong to the main window (transient for it), so the
     // desktop lists the program once.
-    for (QWidget* owned : {static_cast<QWidget*>(splash_.get()), static_cast<QWidget*>(about_.get())})
-        owned->setParent(window_.get(), owned->windowFlags());
-    splash_->setAboutForm(about_.get());
+    splash_->setParent(window_.get(), splash_->windowFlags());
+    splash_->setAboutForm([this] { return &about(); });
     if (services.splashAtFirstActivation)
         window_->setSplash(splash_.get());
     window_->setPopupMenu(splash_->PM_Menu, splash_->shortcutActions());
-    // The sound output is made once the program has drawn its first frame. Connecting to
-    // the sound server starts the client's thread and, where no server answers, a search
-    // for one over the session bus: none of it is needed for the first frame, and all of
-    // it is done long before a game can start (PLAY, ON/OFF, then CTRL).
-    if (o.audio) {
-        o.afterFirstPaint = std::make_unique<AfterFirstPaint>(
-            std::initializer_list<QWidget*>{window_.get(), splash_.get()}, [&o] { o.audio->make(); });
+    // The sound output and the about window are made once the program has drawn its
+    // first frame. Connecting to the sound server starts the client's thread and, where
+    // no server answers, a search for one over the session bus: none of it is needed for
+    // the first frame, and all of it is done long before a game can start (PLAY, ON/OFF,
+    // then CTRL).
+    o.afterFirstPaint = std::make_unique<AfterFirstPaint>(
+        std::initializer_list<QWidget*>{window_.get(), splash_.get()}, [this, &o] {
+            if (o.audio)
+                o.audio->make();
+            about();
+        });
+}
+
+AboutForm& Program::about()
+{
+    if (!about_) {
+        about_ = std::make_unique<AboutForm>();
+        about_->setParent(window_.get(), about_->windowFlags());
     }
+    return *about_;
 }
 
 Program::~Program()

@@ -80,7 +80,8 @@ public:
     MainWindow& window() { return *window_; }
     game::TForm1& form() { return *form_; }
     SplashForm& splash() { return *splash_; }
-    AboutForm& about() { return *about_; }
+    // Made after the first frame, or here if asked for before.
+    AboutForm& about();
     platform::TimerQueue& timers() { return *timers_; }
     platform::ErrorDisplay& errors() { return *errors_; }
     // The output made after the first frame; none when the services passed one in.

@@ -202,7 +202,12 @@ void SplashForm::createMenu()
 
 void SplashForm::setAboutForm(AboutForm* about)
 {
-    about_ = about;
+    about_ = [about] { return about; };
+}
+
+void SplashForm::setAboutForm(std::function<AboutForm*()> about)
+{
+    about_ = std::move(about);
 }
 
 QList<QAction*> SplashForm::shortcutActions() const
@@ -332,11 +337,12 @@ void SplashForm::La_HttpClick()
 
 void SplashForm::PM_1AboutClick()
 {
-    if (!about_)
+    AboutForm* about = aboutForm();
+    if (!about)
         return;
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
+    about->show();
+    about->raise();
+    about->activateWindow();
 }
 
 void SplashForm::PM_3ReadmeClick()

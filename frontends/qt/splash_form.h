@@ -45,9 +45,11 @@ public:
     // placeMainWindowForPlay brings the main window into view; PLAY calls it once.
     SplashForm(ShellOpener& shell, std::function<void()> placeMainWindowForPlay);
 
-    // The about window, created after the splash window.
+    // The about window, created after the splash window; or where to get it when the
+    // menu asks for it (it may be made only then).
     void setAboutForm(AboutForm* about);
-    AboutForm* aboutForm() const { return about_; }
+    void setAboutForm(std::function<AboutForm*()> about);
+    AboutForm* aboutForm() const { return about_ ? about_() : nullptr; }
 
     // The menu items that carry a shortcut key (F1, F2, F3), for the main window
     // to add to itself so that the keys work there.
@@ -98,7 +100,7 @@ private:
 
     ShellOpener& shell_;
     std::function<void()> placeMainWindowForPlay_;
-    AboutForm* about_ = nullptr;
+    std::function<AboutForm*()> about_;
     bool shownBefore_ = false;
     bool centring_ = false;   // first showing: follow the frame size the window manager settles on
     QSize outerUsed_;         // outer size the current position was computed from

@@ -1,7 +1,10 @@
-// The desktop program makes its sound output after the first frame: the clips the
-// creation handler opened reach the real voices whole, and nothing played before the
-// output exists is lost.
+// The desktop program makes its sound output and its about window after the first frame:
+// the clips the creation handler opened reach the real voices whole, nothing played
+// before the output exists is lost, and the menu finds the about window whenever it asks.
+#include "qt/about_form.h"
+#include "qt/face_pictures.h"
 #include "qt/main_window.h"
+#include "qt/splash_form.h"
 #include "qt/program.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -68,7 +71,7 @@ QStringList strings(const std::vector<std::string>& v)
 
 } // namespace
 
-class ProgramSoundTest : public QObject {
+class ProgramStartupTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -154,6 +157,7 @@ private slots:
         QVERIFY(program.form().MediaPlayer1.isOpen());
         QVERIFY(program.form().MediaPlayerTempo.isOpen());
         QCOMPARE(made, 0);
+        QVERIFY(!program.window().findChild<qt::AboutForm*>());
 
         bool painted = false;
         struct PaintSeen : QObject {
@@ -175,6 +179,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(made == 1, 10000);
         QVERIFY(painted);
         QVERIFY(!spy.madeBeforePaint);
+        QVERIFY(program.window().findChild<qt::AboutForm*>());
+        QCOMPARE(&program.about(), program.window().findChild<qt::AboutForm*>());
 
         const auto frames = [](const char* file) {
             return std::to_string(platform::loadSoundFile(file)->frames());
@@ -186,7 +192,48 @@ private slots:
         QCOMPARE(QString::fromStdString(log.back()), QStringLiteral("play 0"));
         QCOMPARE(made, 1);
     }
+
+    // Each kind of picture is read by the format its name gives; the program's icon has
+    // both of its sizes.
+    void picturesByTheirNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("photograph") << ":/pictures/Im_Principale.jpg" << QSize(465, 739);
+        QTest::newRow("two colours") << ":/pictures/Im_Avv11.pbm" << QSize(32, 30);
+        QTest::newRow("256 colours") << ":/pictures/Im_Principale2.bmp" << QSize(209, 158);
+        QTest::newRow("icon") << ":/pictures/Icon16.png" << QSize(16, 16);
+        QTest::newRow("missing") << ":/pictures/Nothing.png" << QSize();
+    }
+    void picturesByTheirNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        QCOMPARE(qt::readPicture(path).size(), size.isValid() ? size : QSize(0, 0));
+    }
+    void iconSizes()
+    {
+        const QIcon icon = qt::programIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+        QCOMPARE(icon.pixmap(QSize(32, 32)).toImage(), QImage(":/pictures/Icon32.png").convertToFormat(icon.pixmap(QSize(32, 32)).toImage().format()));
+    }
+
+    // F1 or the menu's About before the first frame: the about window is made then.
+    void aboutAskedForBeforeTheFirstFrame()
+    {
+        platform::VirtualTimeline timeline;
+        platform::SilentAudioOutput audio;
+        platform::FixedUtcClock utc;
+        Recorder errors;
+        qt::Program program(qt::Services{&timeline.queue(), &audio, &utc, &errors, nullptr, false});
+        QVERIFY(!program.window().findChild<qt::AboutForm*>());
+        program.splash().PM_1About->trigger();
+        auto* about = program.window().findChild<qt::AboutForm*>();
+        QVERIFY(about);
+        QVERIFY(about->isVisible());
+        QCOMPARE(&program.about(), about);
+    }
 };
 
-QTEST_MAIN(ProgramSoundTest)
-#include "program_sound_test.moc"
+QTEST_MAIN(ProgramStartupTest)
+#include "program_startup_test.moc"
