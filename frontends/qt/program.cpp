@@ -155,21 +155,19 @@ Program::Program(const Services& services) : owned_(std::make_unique<Owned>())
     // The splash and about windows belong to the main window (transient for it), so the
     // desktop lists the program once.
     splash_->setParent(window_.get(), splash_->windowFlags());
+    // The about window is made when the menu first asks for it.
     splash_->setAboutForm([this] { return &about(); });
     if (services.splashAtFirstActivation)
         window_->setSplash(splash_.get());
     window_->setPopupMenu(splash_->PM_Menu, splash_->shortcutActions());
-    // The sound output and the about window are made once the program has drawn its
-    // first frame. Connecting to the sound server starts the client's thread and, where
-    // no server answers, a search for one over the session bus: none of it is needed for
-    // the first frame, and all of it is done long before a game can start (PLAY, ON/OFF,
-    // then CTRL).
-    o.afterFirstPaint = std::make_unique<AfterFirstPaint>(
-        std::initializer_list<QWidget*>{window_.get(), splash_.get()}, [this, &o] {
-            if (o.audio)
-                o.audio->make();
-            about();
-        });
+    // The sound output is made once the program has drawn its first frame. Connecting to
+    // the sound server starts the client's thread and, where no server answers, a search
+    // for one over the session bus: none of it is needed for the first frame, and all of
+    // it is done long before a game can start (PLAY, ON/OFF, then CTRL).
+    if (o.audio) {
+        o.afterFirstPaint = std::make_unique<AfterFirstPaint>(
+            std::initializer_list<QWidget*>{window_.get(), splash_.get()}, [&o] { o.audio->make(); });
+    }
 }
 
 AboutForm& Program::about()

@@ -80,7 +80,7 @@ public:
     MainWindow& window() { return *window_; }
     game::TForm1& form() { return *form_; }
     SplashForm& splash() { return *splash_; }
-    // Made after the first frame, or here if asked for before.
+    // Made when it is first asked for (the menu's About or F1): nothing shows it before.
     AboutForm& about();
     platform::TimerQueue& timers() { return *timers_; }
     platform::ErrorDisplay& errors() { return *errors_; }

@@ -1,6 +1,6 @@
-// The desktop program makes its sound output and its about window after the first frame:
-// the clips the creation handler opened reach the real voices whole, nothing played
-// before the output exists is lost, and the menu finds the about window whenever it asks.
+// The desktop program makes its sound output after the first frame and its about window
+// when the menu first asks for it: the clips the creation handler opened reach the real
+// voices whole, nothing played before the output exists is lost.
 #include "qt/about_form.h"
 #include "qt/face_pictures.h"
 #include "qt/main_window.h"
@@ -179,8 +179,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(made == 1, 10000);
         QVERIFY(painted);
         QVERIFY(!spy.madeBeforePaint);
-        QVERIFY(program.window().findChild<qt::AboutForm*>());
-        QCOMPARE(&program.about(), program.window().findChild<qt::AboutForm*>());
+        QVERIFY(!program.window().findChild<qt::AboutForm*>());
 
         const auto frames = [](const char* file) {
             return std::to_string(platform::loadSoundFile(file)->frames());
@@ -218,8 +217,8 @@ private slots:
         QCOMPARE(icon.pixmap(QSize(32, 32)).toImage(), QImage(":/pictures/Icon32.png").convertToFormat(icon.pixmap(QSize(32, 32)).toImage().format()));
     }
 
-    // F1 or the menu's About before the first frame: the about window is made then.
-    void aboutAskedForBeforeTheFirstFrame()
+    // The menu's About (or F1) makes the about window, once.
+    void aboutMadeWhenAskedFor()
     {
         platform::VirtualTimeline timeline;
         platform::SilentAudioOutput audio;
@@ -232,6 +231,10 @@ private slots:
         QVERIFY(about);
         QVERIFY(about->isVisible());
         QCOMPARE(&program.about(), about);
+        about->close();
+        program.splash().PM_1About->trigger();
+        QCOMPARE(program.window().findChildren<qt::AboutForm*>().size(), 1);
+        QVERIFY(about->isVisible());
     }
 };
 
