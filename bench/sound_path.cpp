@@ -7,15 +7,22 @@
 //              [--seconds N] [--sounds DIR] [--sink NAME] [--check]
 //
 // Script: the start tune; then the traffic tick every 600, 450 and 350 ms for N
-// seconds each; a pit chime cut by the other; then a few seconds of nothing. Printed:
+// seconds each; a pit chime cut by the other; then a few seconds of nothing; then
+// voices of their own play synthetic tones (never a zero sample) through the cases
+// where a sound is handed over in pieces, replaced, or stopped and played on. Printed:
 // holes (runs of at least 2 ms of exact silence where the sound has none), play call
 // to sound at the server (median, p95, max), tick spacing error, CPU and wake-ups per
 // second of this process while riding and while idle. --muted opens the files as a
 // muted game does but plays nothing. Beside the figures it says whether each target is
 // met: no holes, median latency at most 20 ms, worst at most 30 ms, tick spacing error
-// p95 at most 5 ms. --check exits 1 when a sound never reached the server (the
-// sound-server test's one verdict). --output paplay measures no game code: the server's own player on
-// a continuous tone for N seconds, the yardstick for what the server loses by itself.
+// p95 at most 5 ms; and each tone case's verdict: a tone longer than a write (4 s at
+// 192 kHz stereo, 3 MB) heard whole, without a hole, and no longer; a 2 s tone replaced
+// 300 ms in by a 200 ms one: the short one heard whole and nothing of the long one
+// after it; a 2 s tone stopped 300 ms in: silent 150 ms after the stop, and played
+// again it plays the rest (1.7 s) once. --check exits 1 when a sound never reached the
+// server or a tone case failed (the sound-server test's verdict). --output paplay
+// measures no game code: the server's own player on a continuous tone for N seconds,
+// the yardstick for what the server loses by itself.
 // Exit status 77: the server or its monitor could not be reached (nothing measured).
 // bench/sound_path.sh starts a private server and runs every output side by side.
 
@@ -203,6 +210,39 @@ Recording readRecording(const std::string& path)
     return r;
 }
 
+// A tone's level at the sink is at least 4000/32768; anything below a quarter of that
+// is silence for the tone cases.
+constexpr float kToneLevel = 0.03f;
+
+// When the recording is first and last above the tone level in [fromNs, toNs)
+// (-1: never), and its longest run below it there, in ms.
+int64_t firstLoudNs(const Recording& r, int64_t fromNs, int64_t toNs)
+{
+    for (size_t i = r.indexAt(fromNs), end = r.indexAt(toNs); i < end; ++i)
+        if (std::abs(r.samples[i]) > kToneLevel)
+            return r.timeOf(i);
+    return -1;
+}
+
+int64_t lastLoudNs(const Recording& r, int64_t fromNs, int64_t toNs)
+{
+    int64_t last = -1;
+    for (size_t i = r.indexAt(fromNs), end = r.indexAt(toNs); i < end; ++i)
+        if (std::abs(r.samples[i]) > kToneLevel)
+            last = r.timeOf(i);
+    return last;
+}
+
+double longestQuietMs(const Recording& r, int64_t fromNs, int64_t toNs)
+{
+    size_t longest = 0, run = 0;
+    for (size_t i = r.indexAt(fromNs), end = r.indexAt(toNs); i < end; ++i) {
+        run = std::abs(r.samples[i]) > kToneLevel ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return double(longest) * 1000.0 / kRecordRate;
+}
+
 // --- this process's cost ------------------------------------------------------
 
 struct Cost {
@@ -307,6 +347,23 @@ bool clipSoundsThroughout(const platform::PcmClip& c, int64_t firstFrame, double
             return false;
     }
     return a < b;
+}
+
+// A tone that never crosses zero (an offset sine), so that any silence inside it at
+// the sink is a hole.
+std::shared_ptr<const platform::PcmClip> offsetTone(int rate, int channels, double seconds, double hz)
+{
+    auto clip = std::make_shared<platform::PcmClip>();
+    clip->source = "tone";
+    clip->sampleRate = rate;
+    clip->channels = channels;
+    const auto frames = static_cast<size_t>(seconds * rate);
+    clip->samples.resize(frames * static_cast<size_t>(channels));
+    for (size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            clip->samples[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                static_cast<int16_t>(8000 + 4000 * std::sin(2 * M_PI * hz * double(f) / rate));
+    return clip;
 }
 
 struct Args {
@@ -517,6 +574,45 @@ int main(int argc, char* argv[])
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const Rate idle = rateBetween(idleFrom, processCost(), nowNs() - idleFromNs);
 
+    // The tone cases, on voices of their own (one in a format where 4 s is 3 MB, one in
+    // the game's), after the idle figure.
+    struct ToneTimes {
+        int64_t longAt = 0, replacedAt = 0, replacingAt = 0, stoppedAt = 0, stopAt = 0, resumedAt = 0;
+    } tones;
+    constexpr int64_t kMs = 1000000;
+    const auto longTone = offsetTone(192000, 2, 4.0, 440);
+    const auto twoSeconds = offsetTone(22050, 1, 2.0, 330);
+    const auto shortTone = offsetTone(22050, 1, 0.2, 660);
+    if (!args.muted) {
+        auto wide = output->createVoice();
+        auto probe = output->createVoice();
+        wide->load(longTone);
+        probe->load(twoSeconds);
+        const auto ready = Clock::now() + std::chrono::seconds(5);
+        while (!outputReady() && Clock::now() < ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tones.longAt = nowNs();
+        wide->play(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+        tones.replacedAt = nowNs();
+        probe->play(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        probe->load(shortTone);
+        tones.replacingAt = nowNs();
+        probe->play(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        probe->load(twoSeconds);
+        tones.stoppedAt = nowNs();
+        probe->play(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tones.stopAt = nowNs();
+        probe->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        tones.resumedAt = nowNs();
+        probe->play(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    }
+
     kill(recorder, SIGTERM);
     waitpid(recorder, nullptr, 0);
     const Recording rec = readRecording(recordPath);
@@ -609,6 +705,48 @@ int main(int argc, char* argv[])
         }
     }
 
+    // The tone cases' verdicts.
+    struct ToneCase {
+        const char* what;
+        bool ok;
+        std::string seen;
+    };
+    std::vector<ToneCase> toneCases;
+    if (!args.muted) {
+        char seen[200];
+        // Handed over in pieces: heard from its onset for its 4 s, without a hole.
+        const int64_t onset = firstLoudNs(rec, tones.longAt, tones.longAt + 300 * kMs);
+        const int64_t end = onset < 0 ? -1 : lastLoudNs(rec, onset, tones.replacedAt);
+        const double heldMs = onset < 0 ? 0 : double(end - onset) / 1e6;
+        const double quietMs = onset < 0 ? 0 : longestQuietMs(rec, onset + 5 * kMs, end - 5 * kMs);
+        std::snprintf(seen, sizeof seen, "heard %.0f ms of 4000, longest silence inside %.1f ms", heldMs, quietMs);
+        toneCases.push_back({"a 4 s tone of 3 MB heard whole", onset >= 0 && std::abs(heldMs - 4000) < 100 && quietMs < 2, seen});
+
+        // Replaced: the short tone follows the long one's cut without a hole and is all
+        // that is heard after it.
+        const int64_t replacedEnd = lastLoudNs(rec, tones.replacingAt, tones.replacedAt + 2600 * kMs);
+        const double afterCallMs = double(replacedEnd - tones.replacingAt) / 1e6;
+        const double gapMs = longestQuietMs(rec, tones.replacedAt + 40 * kMs, replacedEnd - 5 * kMs);
+        std::snprintf(seen, sizeof seen, "sound ends %.0f ms after the replacing call, longest silence before %.1f ms",
+                      afterCallMs, gapMs);
+        toneCases.push_back({"a 2 s tone replaced by a 200 ms one ends with it",
+                             replacedEnd >= 0 && afterCallMs >= 195 && afterCallMs < 500 && gapMs < 2, seen});
+
+        // Stopped: silent soon after the stop; played again, the rest of it once.
+        const bool wasHeard = firstLoudNs(rec, tones.stoppedAt, tones.stopAt) >= 0;
+        const int64_t afterStop = lastLoudNs(rec, tones.stopAt + 150 * kMs, tones.resumedAt);
+        const int64_t restOnset = firstLoudNs(rec, tones.resumedAt, tones.resumedAt + 300 * kMs);
+        const int64_t restEnd = restOnset < 0 ? -1 : lastLoudNs(rec, restOnset, tones.resumedAt + 2500 * kMs);
+        const double restMs = restOnset < 0 ? 0 : double(restEnd - restOnset) / 1e6;
+        const double expectedMs = 2000 - double(tones.stopAt - tones.stoppedAt) / 1e6;
+        const double restQuietMs = restOnset < 0 ? 0 : longestQuietMs(rec, restOnset + 5 * kMs, restEnd - 5 * kMs);
+        std::snprintf(seen, sizeof seen, "%s 150 ms after the stop; played again: %.0f ms of %.0f, longest silence inside %.1f ms",
+                      afterStop < 0 ? "silent" : "still heard", restMs, expectedMs, restQuietMs);
+        toneCases.push_back({"a stopped tone is silent, then plays its rest once",
+                             wasHeard && afterStop < 0 && restOnset >= 0 && std::abs(restMs - expectedMs) < 100 && restQuietMs < 2,
+                             seen});
+    }
+
     const int ticks = static_cast<int>(std::count_if(plays.begin(), plays.end(), [](const Play& p) { return p.kind == "tick"; }));
     std::printf("output %s%s: %zu plays (%d ticks at 600/450/350 ms, %.0f s each), server quantum %.1f ms\n",
                 args.output.c_str(), args.muted ? " (muted)" : "", plays.size(), ticks, args.seconds, rec.quantumMs());
@@ -635,8 +773,11 @@ int main(int argc, char* argv[])
         target("worst latency <= 30 ms", percentile(latencies, 1.0) <= 30);
         target("tick spacing error p95 <= 5 ms", percentile(spacingErrors, 0.95) <= 5);
     }
-    if (args.check && !args.muted && missed) {
-        std::printf("FAILED: %d sounds never reached the server\n", missed);
+    for (const ToneCase& c : toneCases)
+        std::printf("  check %s: %s (%s)\n", c.what, c.ok ? "ok" : "FAILED", c.seen.c_str());
+    const auto failedCases = std::count_if(toneCases.begin(), toneCases.end(), [](const ToneCase& c) { return !c.ok; });
+    if (args.check && !args.muted && (missed || failedCases)) {
+        std::printf("FAILED: %d sounds never reached the server, %d tone cases failed\n", missed, static_cast<int>(failedCases));
         return 1;
     }
     return 0;

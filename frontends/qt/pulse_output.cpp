@@ -88,7 +88,10 @@ struct VoiceState {
     Clock::time_point writtenEnd;    // where the data written since then ends
     Clock::time_point heldUntil;     // where anything the server may still hold ends
     Clock::time_point sleepAt;       // when an awake stream is corked
+    std::vector<char> scratch;       // a write's sound and silence
     pa_time_event* timer = nullptr;  // the next piece of a long sound, or the cork
+    bool timerArmed = false;
+    Clock::time_point timerDue;
 
     int64_t framesPlayedBy(Clock::time_point now) const
     {
@@ -190,7 +193,7 @@ struct PulseAudioOutput::Client {
         if (v.awake) {
             writeFromReadPoint(v, now);
             v.sleepAt = now + milliseconds(kAwakeMs);
-            writeTail(v);
+            writeSilence(v, tailBytes(v, v.writtenEnd));
             armTimer(v);
         } else {
             emptyCorked(v, now);
@@ -241,34 +244,49 @@ struct PulseAudioOutput::Client {
         return true;
     }
 
-    // The next piece of the sound, and once it is all there the silence behind it.
+    // The next piece of the sound, and once it is all there the silence behind it, in
+    // one write: the server then gets the sound's end and the silence in the same
+    // packet. Were the silence to come later, a server that reached the end of the
+    // sound first would drop the rest of its last graph period (a hole of a few ms).
     static void writeMore(VoiceState& v)
     {
-        if (v.nextWriteFrame < v.frames) {
-            const size_t frameBytes = static_cast<size_t>(v.channels) * sizeof(int16_t);
-            const int64_t chunkFrames = static_cast<int64_t>(kWriteChunkBytes / frameBytes);
-            const int64_t n = std::min(chunkFrames, v.frames - v.nextWriteFrame);
-            // Copied by the client library: the clip may be dropped before it is sent.
-            if (!write(v, v.data + v.nextWriteFrame * v.channels, static_cast<size_t>(n) * frameBytes, nullptr))
-                return;
+        const size_t frameBytes = static_cast<size_t>(v.channels) * sizeof(int16_t);
+        const int64_t chunkFrames = static_cast<int64_t>(kWriteChunkBytes / frameBytes);
+        const int64_t n = std::clamp<int64_t>(v.frames - v.nextWriteFrame, 0, chunkFrames);
+        const size_t soundBytes = static_cast<size_t>(n) * frameBytes;
+        const bool last = v.nextWriteFrame + n >= v.frames;
+        const size_t silenceBytes =
+            last ? tailBytes(v, v.writtenEnd + std::chrono::microseconds(pa_bytes_to_usec(soundBytes, &v.format))) : 0;
+        if (soundBytes == 0)
+            return writeSilence(v, silenceBytes);
+        // Copied by the client library, so the buffer serves the next write too.
+        v.scratch.resize(soundBytes + silenceBytes);
+        std::memcpy(v.scratch.data(), v.data + v.nextWriteFrame * v.channels, soundBytes);
+        std::memset(v.scratch.data() + soundBytes, 0, silenceBytes);
+        if (write(v, v.scratch.data(), v.scratch.size(), nullptr))
             v.nextWriteFrame += n;
-        }
-        if (v.nextWriteFrame >= v.frames)
-            writeTail(v);
+        else
+            v.nextWriteFrame = v.frames;   // refused: the rest is not offered again and again
     }
 
-    // Silence up to past the moment the stream sleeps, and over anything older the
-    // server may still hold beyond it (so none of it is heard again).
-    static void writeTail(VoiceState& v)
+    // The silence behind what is written up to `from`: up to past the moment the stream
+    // sleeps, and over anything older the server may still hold beyond it (so none of
+    // it is heard again).
+    static size_t tailBytes(const VoiceState& v, Clock::time_point from)
+    {
+        const auto until = std::max(v.heldUntil + milliseconds(kQueueMarginMs), v.sleepAt + milliseconds(kTailMarginMs));
+        if (until <= from)
+            return 0;
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(until - from).count();
+        const size_t frame = pa_frame_size(&v.format);
+        const size_t bytes = pa_usec_to_bytes(static_cast<pa_usec_t>(us), &v.format);
+        return bytes - bytes % frame;
+    }
+
+    static void writeSilence(VoiceState& v, size_t bytes)
     {
         static const std::vector<char> zeros(64 * 1024, 0);
-        const auto until = std::max(v.heldUntil + milliseconds(kQueueMarginMs), v.sleepAt + milliseconds(kTailMarginMs));
-        if (until <= v.writtenEnd)
-            return;
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(until - v.writtenEnd).count();
         const size_t frame = pa_frame_size(&v.format);
-        size_t bytes = pa_usec_to_bytes(static_cast<pa_usec_t>(us), &v.format);
-        bytes -= bytes % frame;
         while (bytes > 0) {
             const size_t n = std::min(bytes, zeros.size() - zeros.size() % frame);
             // The zeros live as long as the program: handed over without a copy.
@@ -282,27 +300,29 @@ struct PulseAudioOutput::Client {
 
     // The voice's one timer: the next piece of a long sound a while before the server
     // runs out of the last, otherwise the cork once the stream has been idle long enough.
+    static Clock::time_point refillDue(const VoiceState& v) { return v.writtenEnd - milliseconds(kRefillLeadMs); }
+
     void armTimer(VoiceState& v)
     {
         Clock::time_point due;
         if (v.moreToWrite())
-            due = v.writtenEnd - milliseconds(kRefillLeadMs);
+            due = refillDue(v);
         else if (v.awake)
             due = v.sleepAt;
         else
-            return disarm(v);
+            return;   // nothing due (a timer still armed finds nothing to do)
+        // A timer armed for sooner is left as it is and arms itself again for what is
+        // due then: moving it on every play would wake the client's thread each time.
+        if (v.timerArmed && v.timerDue <= due)
+            return;
         const auto in = std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now()).count();
         const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(std::max<int64_t>(in, 0));
         if (v.timer)
             pa_context_rttime_restart(context, v.timer, at);
         else
             v.timer = pa_context_rttime_new(context, at, &Client::onTimer, &v);
-    }
-
-    void disarm(VoiceState& v)
-    {
-        if (v.timer)
-            pa_context_rttime_restart(context, v.timer, PA_USEC_INVALID);
+        v.timerArmed = v.timer != nullptr;
+        v.timerDue = due;
     }
 
     static void unrefIf(pa_operation* op)
@@ -360,11 +380,14 @@ struct PulseAudioOutput::Client {
     static void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
     {
         auto& v = *static_cast<VoiceState*>(self);
+        v.timerArmed = false;
         if (v.closed || !v.streamReady)
             return;
+        const auto soon = Clock::now() + milliseconds(1);
         if (v.moreToWrite()) {
-            writeMore(v);
-        } else if (v.awake && Clock::now() + milliseconds(1) >= v.sleepAt) {
+            if (soon >= refillDue(v))
+                writeMore(v);
+        } else if (v.awake && soon >= v.sleepAt) {
             // Idle long enough: the stream sleeps until the next play.
             unrefIf(pa_stream_cork(v.stream, 1, nullptr, nullptr));
             v.awake = false;
