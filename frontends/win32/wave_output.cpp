@@ -1,23 +1,15 @@
 #include "win32/wave_output.h"
 
-#include <mmsystem.h>
-
-#include <array>
-#include <vector>
+#include <algorithm>
 
 namespace win32 {
-
-namespace {
-
-constexpr int kBufferFrames = platform::kMixSampleRate / 50;   // 20 ms
-constexpr int kBuffers = 3;
-constexpr int kIdleBuffersBeforeClose = 13;                      // about 250 ms of silence
-
-} // namespace
 
 WaveOutput::WaveOutput()
 {
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    for (auto& d : data_)
+        d.resize(static_cast<size_t>(kBufferFrames) * platform::kMixChannels);
     mixer_.setStartListener([this] { SetEvent(wake_); });
     worker_ = std::thread([this] { run(); });
 }
@@ -29,21 +21,53 @@ WaveOutput::~WaveOutput()
     SetEvent(wake_);
     if (worker_.joinable())
         worker_.join();
+    CloseHandle(done_);
     CloseHandle(wake_);
 }
 
 void WaveOutput::run()
 {
+    // Late buffers are heard as holes: this thread goes before the game's own work.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    // Opened once at start-up and left to close as idle: the system's first open does its
+    // one-time set-up (under Wine: the device list, the sound server's connection and
+    // their threads), which otherwise runs beside the first sound and breaks it up.
+    open();
+    const HANDLE events[2] = {wake_, done_};
     while (!quit_) {
-        WaitForSingleObject(wake_, INFINITE);
+        // An open device costs its driver's timer even when nothing is queued (Wine's
+        // PulseAudio driver wakes every few milliseconds): closed after a second of
+        // nothing, which a ride's ticks, 350 to 600 ms apart, never leave.
+        const DWORD woke = WaitForMultipleObjects(2, events, FALSE, device_ ? kCloseAfterMs : INFINITE);
         if (quit_)
             break;
-        if (mixer_.playing())
-            playUntilIdle();
+        if (woke == WAIT_TIMEOUT) {
+            if (!mixer_.playing() && drained())
+                close();
+            continue;
+        }
+        if (!device_ && mixer_.playing()) {
+            if (!open()) {
+                playToNobody();
+                continue;
+            }
+            prime();
+        }
+        if (device_)
+            fill();
     }
+    close();
 }
 
-void WaveOutput::playUntilIdle()
+bool WaveOutput::drained() const
+{
+    for (const WAVEHDR& h : headers_)
+        if (!(h.dwFlags & WHDR_DONE))
+            return false;
+    return true;
+}
+
+bool WaveOutput::open()
 {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -52,65 +76,73 @@ void WaveOutput::playUntilIdle()
     format.wBitsPerSample = 16;
     format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-
-    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HWAVEOUT device = nullptr;
-    if (waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT)
+    if (waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done_), 0, CALLBACK_EVENT)
         != MMSYSERR_NOERROR) {
-        // Nobody listens: the sounds still take their time, so a voice ends when it would have.
-        CloseHandle(done);
-        std::vector<int16_t> scratch(static_cast<size_t>(kBufferFrames) * platform::kMixChannels);
-        while (!quit_ && mixer_.playing()) {
-            mixer_.mix(scratch.data(), kBufferFrames);
-            Sleep(20);
-        }
-        return;
+        device_ = nullptr;
+        return false;
     }
     ++opens_;
-
-    std::array<std::vector<int16_t>, kBuffers> data;
-    std::array<WAVEHDR, kBuffers> headers{};
     for (int i = 0; i < kBuffers; ++i) {
-        data[i].resize(static_cast<size_t>(kBufferFrames) * platform::kMixChannels);
-        headers[i].lpData = reinterpret_cast<LPSTR>(data[i].data());
-        headers[i].dwBufferLength = static_cast<DWORD>(data[i].size() * sizeof(int16_t));
-        waveOutPrepareHeader(device, &headers[i], sizeof(WAVEHDR));
-        headers[i].dwFlags |= WHDR_DONE;   // free to fill
+        WAVEHDR& h = headers_[static_cast<size_t>(i)];
+        h = WAVEHDR{};
+        h.lpData = reinterpret_cast<LPSTR>(data_[static_cast<size_t>(i)].data());
+        h.dwBufferLength = static_cast<DWORD>(data_[static_cast<size_t>(i)].size() * sizeof(int16_t));
+        waveOutPrepareHeader(device_, &h, sizeof(WAVEHDR));
+        h.dwFlags |= WHDR_DONE;   // free to fill
     }
+    next_ = 0;
+    return true;
+}
 
-    int idle = 0;
-    for (;;) {
-        bool queued = false;
-        for (int i = 0; i < kBuffers; ++i) {
-            WAVEHDR& h = headers[i];
-            if (!(h.dwFlags & WHDR_DONE)) {
-                queued = true;
-                continue;
-            }
-            if (quit_ || idle >= kIdleBuffersBeforeClose)
-                continue;
-            const bool sounding = mixer_.playing();
-            mixer_.mix(data[i].data(), kBufferFrames);
-            idle = sounding ? 0 : idle + 1;
-            h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
-            waveOutWrite(device, &h, sizeof(WAVEHDR));
-            queued = true;
-        }
-        if (!queued)
-            break;
-        // A voice that starts while the last buffers drain keeps the device open.
-        if (idle >= kIdleBuffersBeforeClose && mixer_.playing())
-            idle = 0;
-        WaitForSingleObject(done, 50);
+void WaveOutput::close()
+{
+    if (!device_)
+        return;
+    waveOutReset(device_);
+    for (WAVEHDR& h : headers_)
+        waveOutUnprepareHeader(device_, &h, sizeof(WAVEHDR));
+    waveOutClose(device_);
+    device_ = nullptr;
+}
+
+// A fresh stream starts with silence queued ahead of the first sound.
+void WaveOutput::prime()
+{
+    for (int i = 0; i < kPrimeBuffers; ++i) {
+        WAVEHDR& h = headers_[static_cast<size_t>(next_)];
+        std::fill(data_[static_cast<size_t>(next_)].begin(), data_[static_cast<size_t>(next_)].end(), int16_t{0});
+        h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+        if (waveOutWrite(device_, &h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+            h.dwFlags |= WHDR_DONE;
+        next_ = (next_ + 1) % kBuffers;
     }
-    waveOutReset(device);
-    for (WAVEHDR& h : headers)
-        waveOutUnprepareHeader(device, &h, sizeof(WAVEHDR));
-    waveOutClose(device);
-    CloseHandle(done);
-    // A start that came in meanwhile is noticed by the next wait.
-    if (mixer_.playing())
-        SetEvent(wake_);
+}
+
+// Writes the mix into every free buffer, in turn, while a voice plays. Once none does,
+// nothing more is written (no silence): the queued buffers play out, and a sound that
+// starts before the device is closed goes straight to it.
+void WaveOutput::fill()
+{
+    while (mixer_.playing()) {
+        WAVEHDR& h = headers_[static_cast<size_t>(next_)];
+        if (!(h.dwFlags & WHDR_DONE))
+            return;
+        mixer_.mix(data_[static_cast<size_t>(next_)].data(), kBufferFrames);
+        h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+        if (waveOutWrite(device_, &h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+            h.dwFlags |= WHDR_DONE;
+        next_ = (next_ + 1) % kBuffers;
+    }
+}
+
+// Nobody listens: the sounds still take their time, so a voice ends when it would have.
+void WaveOutput::playToNobody()
+{
+    std::vector<int16_t> scratch(static_cast<size_t>(kBufferFrames) * platform::kMixChannels);
+    while (!quit_ && mixer_.playing()) {
+        mixer_.mix(scratch.data(), kBufferFrames);
+        Sleep(20);
+    }
 }
 
 } // namespace win32

@@ -1,9 +1,13 @@
 #pragma once
 // Sound output through waveOut: the game's voices (one per sound channel) are mixed by
 // platform::AudioMixer and a worker thread feeds the mix to the device in 20 ms
-// buffers. The device is opened when a voice starts and closed 250 ms after the last
-// sound ends, so an idle game keeps no stream running and wakes nothing. Voice calls
-// return at once; with no device, sounds play to nobody at their own pace.
+// buffers, up to kBuffers of them queued ahead while a sound plays; a sound that starts
+// from silence fills the whole queue at once. When nothing plays, nothing is written
+// (the device runs dry), and the device is closed after kCloseAfterMs of that, so an
+// idle game keeps no stream running and wakes nothing. The device is also opened once
+// at start-up, so that the first sound does not pay the system's first open. Voice
+// calls return at once;
+// with no device, sounds play to nobody at their own pace.
 
 #include "platform/sound.h"
 #if __has_include("platform/audio_mixer.h")
@@ -11,15 +15,26 @@
 #endif
 
 #include <windows.h>
+#include <mmsystem.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace win32 {
 
 class WaveOutput final : public platform::AudioOutput {
 public:
+    static constexpr int kBufferFrames = platform::kMixSampleRate / 50;   // 20 ms
+    // Queued ahead while a sound plays: rides out the device's feeder (or this thread)
+    // being held off the processor for up to about this long, 120 ms.
+    static constexpr int kBuffers = 6;
+    static constexpr DWORD kCloseAfterMs = 1000;
+    static constexpr int kPrimeBuffers = 5;
+
     WaveOutput();
     ~WaveOutput() override;
     WaveOutput(const WaveOutput&) = delete;
@@ -32,12 +47,22 @@ public:
 
 private:
     void run();
-    void playUntilIdle();
+    bool open();
+    void close();
+    bool drained() const;
+    void prime();
+    void fill();
+    void playToNobody();
 
     platform::AudioMixer mixer_;
     HANDLE wake_ = nullptr;   // a voice started, or the output ends
+    HANDLE done_ = nullptr;   // the device returned a buffer
     std::atomic<bool> quit_{false};
     std::atomic<int> opens_{0};
+    HWAVEOUT device_ = nullptr;
+    std::array<std::vector<int16_t>, kBuffers> data_;
+    std::array<WAVEHDR, kBuffers> headers_{};
+    int next_ = 0;              // the header written next: the device plays them in turn
     std::thread worker_;
 };
 

@@ -313,9 +313,9 @@ def case_startup(desk, args):
     desk.shot("startup-level-start")
 
 
-def wait_riding(game):
+def wait_riding(game, interval=0.05):
     """Waits for the ride: the level start hides the speed marks, the ride shows the first."""
-    game.wait_shown("Im_Speed1", timeout=30)
+    wait_until("Im_Speed1 shown", lambda: game.shown("Im_Speed1"), 30, interval)
 
 
 def case_keys(desk, args):
@@ -575,11 +575,14 @@ def case_sound(desk, args):
         wait_until("the recorder", lambda: os.path.exists(raw) and os.path.getsize(raw) > sound_server.RATE * 4 // 10,
                    15, 0.02)
         desk.xdotool("key", "ctrl")
-        # The start tune, the start lights' sound, then the ride's traffic ticks.
-        wait_riding(game)
+        # The start tune, the start lights' sound, then the ride's traffic ticks. The
+        # screen is looked at seldom meanwhile: each look (a screenshot read in Python)
+        # takes processor time that Wine's sound driver and the server need on a busy
+        # machine.
+        wait_riding(game, 0.5)
         ride = time.monotonic()
         wait_until("three seconds of riding", lambda: time.monotonic() - ride > 3.0 and game.shown("Im_Speed1"),
-                   20, 0.2)
+                   20, 0.5)
         samples = server.stop_recording()
         if os.environ.get("WIN32_E2E_SHOTS"):
             shutil.copy(os.path.join(server.dir, "monitor.raw"), os.path.join(os.environ["WIN32_E2E_SHOTS"], "sound.raw"))
@@ -592,10 +595,10 @@ def case_sound(desk, args):
     for name in ("INIZIO", "SEMAFORO"):
         corr, at = sound_server.best_match(envelope, sound_server.envelope_of_wav(os.path.join(sound_dir, name + ".WAV")))
         found[name] = (round(corr, 3), at)
-        # The fit of the envelopes: 0.9 and more for a clean copy; the first sound after
-        # the device opens can come through Wine broken up (fits down to 0.57 seen),
-        # while a sound that is not there fits far below 0.5.
-        check(corr > 0.5, "%s.WAV not found in what the server played (best fit %.2f)" % (name, corr))
+        # The fit of the envelopes: 0.9 and more for a whole copy; a copy with holes of
+        # 10 to 50 ms here and there fell to 0.53 to 0.68; the game's other sounds, which
+        # it did not play, fit 0.12 to 0.49 (the half-second pit chime up to 0.77).
+        check(corr > 0.8, "%s.WAV not found whole in what the server played (best fit %.2f)" % (name, corr))
     check(found["INIZIO"][1] < found["SEMAFORO"][1], "the start lights' sound came before the start tune")
     # Ticks: short bursts after the start lights' sound has ended.
     tail_start = found["SEMAFORO"][1] + len(sound_server.envelope_of_wav(os.path.join(sound_dir, "SEMAFORO.WAV")))
