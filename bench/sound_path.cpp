@@ -16,9 +16,9 @@
 // muted game does but plays nothing. Beside the figures it says whether each target is
 // met: no holes, median latency at most 20 ms, worst at most 30 ms, tick spacing error
 // p95 at most 5 ms; and each tone case's verdict: a tone longer than a write (4 s at
-// 192 kHz stereo, 3 MB) heard whole, without a hole, and no longer; a 2 s tone replaced
+// 192 kHz stereo, 3 MB) heard whole, without a hole, and no longer; a 4 s tone replaced
 // 300 ms in by a 200 ms one: the short one heard whole and nothing of the long one
-// after it; a 2 s tone stopped 300 ms in: silent 150 ms after the stop, and played
+// after it, though the long one outlasts the silence queued behind the short one; a 2 s tone stopped 300 ms in: silent 150 ms after the stop, and played
 // again it plays the rest (1.7 s) once. --check exits 1 when a sound never reached the
 // server or a tone case failed (the sound-server test's verdict). --output paplay
 // measures no game code: the server's own player on a continuous tone for N seconds,
@@ -582,12 +582,13 @@ int main(int argc, char* argv[])
     constexpr int64_t kMs = 1000000;
     const auto longTone = offsetTone(192000, 2, 4.0, 440);
     const auto twoSeconds = offsetTone(22050, 1, 2.0, 330);
+    const auto fourSeconds = offsetTone(22050, 1, 4.0, 330);
     const auto shortTone = offsetTone(22050, 1, 0.2, 660);
     if (!args.muted) {
         auto wide = output->createVoice();
         auto probe = output->createVoice();
         wide->load(longTone);
-        probe->load(twoSeconds);
+        probe->load(fourSeconds);
         const auto ready = Clock::now() + std::chrono::seconds(5);
         while (!outputReady() && Clock::now() < ready)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -600,7 +601,7 @@ int main(int argc, char* argv[])
         probe->load(shortTone);
         tones.replacingAt = nowNs();
         probe->play(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
         probe->load(twoSeconds);
         tones.stoppedAt = nowNs();
         probe->play(false);
@@ -724,12 +725,12 @@ int main(int argc, char* argv[])
 
         // Replaced: the short tone follows the long one's cut without a hole and is all
         // that is heard after it.
-        const int64_t replacedEnd = lastLoudNs(rec, tones.replacingAt, tones.replacedAt + 2600 * kMs);
+        const int64_t replacedEnd = lastLoudNs(rec, tones.replacingAt, tones.replacedAt + 4600 * kMs);
         const double afterCallMs = double(replacedEnd - tones.replacingAt) / 1e6;
         const double gapMs = longestQuietMs(rec, tones.replacedAt + 40 * kMs, replacedEnd - 5 * kMs);
         std::snprintf(seen, sizeof seen, "sound ends %.0f ms after the replacing call, longest silence before %.1f ms",
                       afterCallMs, gapMs);
-        toneCases.push_back({"a 2 s tone replaced by a 200 ms one ends with it",
+        toneCases.push_back({"a 4 s tone replaced by a 200 ms one ends with it",
                              replacedEnd >= 0 && afterCallMs >= 195 && afterCallMs < 500 && gapMs < 2, seen});
 
         // Stopped: silent soon after the stop; played again, the rest of it once.
