@@ -29,14 +29,6 @@ QImage readPicture(const QString& path)
     return reader.read();
 }
 
-QIcon programIcon()
-{
-    QIcon icon;
-    for (const QString& size : {QStringLiteral("16"), QStringLiteral("32")})
-        icon.addPixmap(QPixmap::fromImage(readPicture(QStringLiteral(":/pictures/Icon%1.png").arg(size))));
-    return icon;
-}
-
 QPixmap pictureForRatio(const QString& path, qreal ratio)
 {
     const QPixmap plain = QPixmap::fromImage(readPicture(path));

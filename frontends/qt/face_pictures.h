@@ -5,7 +5,6 @@
 
 #include "face/catalogue.h"
 
-#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -43,9 +42,6 @@ private:
 // a format Qt probes every image plugin installed, loading each one, before it settles
 // on the one the name gives; a null image when the file is missing or not that format.
 QImage readPicture(const QString& path);
-
-// The program's icon, its 16 and 32 pixel pictures read as readPicture reads them.
-QIcon programIcon();
 
 // A window's picture for a display of the given device-pixel ratio: from a ratio of 2
 // up its @2x file (ratio 2) where there is one, else the picture itself.

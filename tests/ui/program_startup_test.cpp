@@ -192,8 +192,7 @@ private slots:
         QCOMPARE(made, 1);
     }
 
-    // Each kind of picture is read by the format its name gives; the program's icon has
-    // both of its sizes.
+    // Each kind of picture is read by the format its name gives.
     void picturesByTheirNames_data()
     {
         QTest::addColumn<QString>("path");
@@ -209,12 +208,6 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QSize, size);
         QCOMPARE(qt::readPicture(path).size(), size.isValid() ? size : QSize(0, 0));
-    }
-    void iconSizes()
-    {
-        const QIcon icon = qt::programIcon();
-        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
-        QCOMPARE(icon.pixmap(QSize(32, 32)).toImage(), QImage(":/pictures/Icon32.png").convertToFormat(icon.pixmap(QSize(32, 32)).toImage().format()));
     }
 
     // The menu's About (or F1) makes the about window, once.
