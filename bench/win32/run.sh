@@ -2,6 +2,7 @@
 # The Windows build's benchmarks under Wine, with the Linux build's figures beside them
 # where that build is there (./setup.sh build). Prints figures; asserts nothing.
 #   bench/win32/run.sh [WINDOWS_BUILD] [LINUX_BUILD] [SECONDS]
+# The sound figures need PipeWire, WirePlumber, pipewire-pulse and libpipewire-0.3-dev.
 # Wine is not Windows: the timer, first-frame and CPU figures here measure Wine's
 # waitable timers, its X11 driver and its wineserver round trips; only a real Windows
 # shows what the program costs there.
@@ -20,6 +21,20 @@ DISPLAY= wine "$win/bench/win32/timer_lateness.exe" "$seconds" 2>/dev/null | tr 
 if [[ -x $linux/bench/timer_lateness ]]; then
   echo "== timer lateness, Linux build ($seconds s)"
   QT_QPA_PLATFORM=offscreen "$linux/bench/timer_lateness" "$seconds"
+fi
+echo "== sound: play call to the server, Windows output under Wine"
+recorder=$(mktemp -d)/monitor_recorder
+if pkg-config --exists libpipewire-0.3 &&
+   g++ -std=c++17 -O2 -Wall -Wextra -o "$recorder" "$here/monitor_recorder.cpp" $(pkg-config --cflags --libs libpipewire-0.3); then
+  python3 "$here/sound_latency.py" "$win/bench/win32/sound_latency.exe" "$recorder" "$win/play/SOUND" \
+    "$win/tests/win32/win32_probe.exe" "$(( seconds / 2 ))"
+else
+  echo "skipped: no libpipewire-0.3 headers to build the recorder (libpipewire-0.3-dev)"
+fi
+rm -rf "$(dirname "$recorder")"
+if [[ -x $linux/bench/sound_path ]]; then
+  echo "== sound: play call to the server, Linux build (libpulse output)"
+  DUNACLIVO_SOUND_OUTPUTS=pulse bash "$root/bench/sound_path.sh" "$linux" "$(( seconds / 2 ))" || true
 fi
 echo "== the game under Wine"
 python3 "$here/game_bench.py" "$win/play" "$win/tests/win32/win32_probe.exe" 5 "$seconds"
