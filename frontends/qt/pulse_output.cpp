@@ -30,8 +30,8 @@ constexpr int kRefillLeadMs = 1000;
 constexpr pa_usec_t kTargetLatencyUs = 10000;
 // How much a stream plays between two of the server's requests for more. PipeWire's
 // server asks each time the stream has played this much, whether or not it still holds
-// plenty; at a few milliseconds that woke the client a hundred times a second while a
-// stream was awake. The client never answers them (it writes on its own schedule), so
+// plenty; at 10 ms that woke the client a hundred times a second while a stream
+// played. The client never answers them (it writes on its own schedule), so
 // they are made rare: one a second. The server derives the latency from the target
 // length less twice this, so the target length is set to keep the latency above.
 constexpr pa_usec_t kRequestEveryUs = 1000000;
@@ -43,8 +43,9 @@ constexpr size_t kMaxRequestBytes = size_t{1} << 20;
 // all) after that. Waking a corked stream costs the server a few milliseconds.
 constexpr int kAwakeMs = 1500;
 // An awake stream is never left without data: every play and every stop queues
-// silence behind it until past the moment the stream sleeps. A server that runs dry
-// asks the client for more every few milliseconds; one that holds data asks nothing.
+// silence behind it up to this margin past the moment the stream sleeps, so the
+// server never runs dry (it tells the client each time it does and each time data
+// comes again).
 constexpr int kTailMarginMs = 250;
 // Margin on the client's estimate of what the server still holds (it starts playing
 // a write a little after the client makes it).
