@@ -44,7 +44,7 @@ run "$build/bench/soak" "$soak_hours" 1
 section "sound path against a private PipeWire server ($sound_s s per tick interval)"
 run bash "$here/sound_path.sh" "$build" "$sound_s"
 
-section "a muted ride at speed 3 under Xvfb ($ride_runs runs of $ride_s s)"
+section "a ride at speed 3 under Xvfb, muted and with sound ($ride_runs runs of $ride_s s)"
 run bash "$here/ride_cost.sh" "$build" "$ride_s" "$ride_runs"
 
 section "start-up and memory next to a bare Qt window ($startup_runs runs each)"
