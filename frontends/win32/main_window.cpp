@@ -1,10 +1,12 @@
 #include "win32/main_window.h"
 
+
 #include "face/windows.h"
 #include "win32/error_box.h"
 #include "win32/dialog_window.h"
 #include "win32/timer_driver.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -84,6 +86,7 @@ MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& erro
     const std::string caption(layout.caption);
     hwnd_ = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, layout.left, layout.top, layout.clientWidth,
                             layout.clientHeight, nullptr, nullptr, instance, this);
+    createHints();
     updateScale(windowDpi(hwnd_));
 
     // The popup menu and its shortcut keys, from the menu's description.
@@ -136,6 +139,49 @@ void MainWindow::updateScale(int dpi)
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     createBackBuffer();
+    placeHints();
+}
+
+// A tooltip for every element with a hint (the case buttons, the arrow areas), shown
+// while the pointer rests on its rectangle.
+void MainWindow::createHints()
+{
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_NOFADE | TTS_NOANIMATE,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_,
+                               nullptr);
+    if (!tooltip_)
+        return;
+    for (const face::Element& e : face::catalogue()) {
+        if (e.hint.empty())
+            continue;
+        hintTexts_.emplace_back(static_cast<size_t>(e.id), std::string(e.hint));
+    }
+    for (auto& [id, text] : hintTexts_) {
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = id;
+        tool.lpszText = text.data();
+        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+void MainWindow::placeHints()
+{
+    if (!tooltip_)
+        return;
+    for (const auto& hint : hintTexts_) {
+        const face::Rect& r = face::catalogue()[hint.first].rect;
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.hwnd = hwnd_;
+        tool.uId = hint.first;
+        tool.rect = RECT{r.left * scale_, r.top * scale_, (r.left + r.width) * scale_, (r.top + r.height) * scale_};
+        SendMessageA(tooltip_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 void MainWindow::createBackBuffer()
@@ -507,6 +553,17 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             form_->entry([&] { form_->FormKeyUp(key, shift); });
         }
         return 0;
+    case WM_NOTIFY: {
+        // The tooltip's window text is the hint it shows, for programs that read
+        // windows' texts (screen readers, the tests).
+        const auto* note = reinterpret_cast<const NMHDR*>(lParam);
+        if (note->hwndFrom == tooltip_ && note->code == TTN_SHOW) {
+            for (const auto& hint : hintTexts_)
+                if (hint.first == note->idFrom)
+                    SetWindowTextA(tooltip_, hint.second.c_str());
+        }
+        break;
+    }
     case WM_COMMAND:
         if (LOWORD(wParam) >= kMenuBase)
             runMenuAction(LOWORD(wParam) - static_cast<int>(kMenuBase));

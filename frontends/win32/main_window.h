@@ -13,6 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace win32 {
 
@@ -67,6 +70,8 @@ private:
     void runMenuAction(int index);
     game::ShiftState shiftState(bool dbl = false) const;
     void updateScale(int dpi);
+    void createHints();
+    void placeHints();
 
     HINSTANCE instance_;
     TimerDriver& timers_;
@@ -80,6 +85,8 @@ private:
     DialogWindow* about_ = nullptr;
     FacePictures pictures_;
     int scale_ = 1;
+    HWND tooltip_ = nullptr;
+    std::vector<std::pair<size_t, std::string>> hintTexts_;   // element index, its hint
 
     HDC backDc_ = nullptr;
     HBITMAP backBitmap_ = nullptr;

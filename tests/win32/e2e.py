@@ -14,6 +14,9 @@ with xwininfo and screenshots. One case per run:
   installer  the installer run silently, the game started from its shortcut with no
              error box, the uninstaller leaving nothing
   sound      every sound the game plays reaches a private PipeWire server
+  shell      the splash's links open their addresses through the protocols' handler;
+             Alt+F4 on the splash is PLAY; the face's hints show as tooltips; F2 and F3
+             open the documents in the text files' program
 Exit status 77 (skipped) with the reason printed where Wine cannot start."""
 import argparse
 import os
@@ -608,9 +611,128 @@ def case_sound(desk, args):
     print("sounds found (fit, at x10 ms):", found, "ticks:", len(ticks))
 
 
+def case_shell(desk, args):
+    """What the windows hand to Windows: the splash's links open their addresses through
+    the protocol's handler, Alt+F4 on the splash is PLAY, the face's hints show as
+    tooltips, F2 and F3 open the documents in the program registered for text files."""
+    # The protocols' handler in this prefix: the probe writing the address it is given.
+    out_file = os.path.join(tempfile.mkdtemp(prefix="dunaclivo-shell-"), "opened.txt")
+    win_out = wine_path_w(desk, out_file)
+    win_probe = wine_path_w(desk, args.probe)
+    saved = {}
+    for protocol in ("http", "mailto"):
+        key = "HKCR\\%s\\shell\\open\\command" % protocol
+        saved[key] = registry_default(desk, key)
+        set_registry_default(desk, key, '"%s" write-arg "%s" "%%1"' % (win_probe, win_out))
+    # Text files as Windows associates them (a Wine prefix has txtfile, opened by its
+    # notepad, but no .txt entry pointing to it).
+    saved["HKCR\\.txt"] = registry_default(desk, "HKCR\\.txt")
+    set_registry_default(desk, "HKCR\\.txt", "txtfile")
+    try:
+        folder = copy_play(args.play)
+        game = Game(desk, folder)
+        # Alt+F4 on the splash is PLAY: the splash goes, the main window comes centred.
+        game.start_and_play(key="alt+F4")
+        main = game.main()
+        check(main[0] == (SCREEN_W - main[2]) // 2 and main[1] == 0, "Alt+F4 put the main window at %s" % (main,))
+        check(game.proc.poll() is None, "Alt+F4 on the splash ended the program")
+
+        # Each hint as a tooltip near the pointer resting on its element.
+        hints = [line.split("\t", 1) for line in desk.wine_probe("hints", display=False).splitlines() if "\t" in line]
+        check(hints, "no hints in the face's data")
+        lcd = game.face_point("Im_Principale")
+
+        def tips():
+            return [line.split("\t")[1:] for line in desk.wine_probe("tips").splitlines() if line.startswith("tip\t")]
+        for name, hint in hints:
+            desk.xdotool("mousemove", lcd[0], 5)
+            wait_until("no tooltip before %s" % name, lambda: not tips(), 15)
+            x, y = game.face_point(name)
+            desk.xdotool("mousemove", x, y)
+            shown = wait_until("the tooltip of %s" % name, tips, 15)
+            text, rect = shown[0][0], [int(v) for v in shown[0][1].split()]
+            check(text == hint, "%s shows %r, not %r" % (name, text, hint))
+            check(abs(rect[0] - x) < 60 and 0 <= rect[1] - y < 60, "%s's tooltip at %s, the pointer at %s"
+                  % (name, rect[:2], (x, y)))
+
+            def drawn():
+                shot = desk.shot()
+                left, top, width, height = rect
+                return shot.count((0, 0, 0), left, top, left + width, top + height, 30) < width * height // 2
+            wait_until("%s's tooltip drawn" % name, drawn, 10, 0.2)
+            desk.shot("shell-tooltip-%s" % name)
+
+        # F2 and F3: the documents in the text files' program (Wine's notepad).
+        desk.xdotool("mousemove", lcd[0], lcd[1], "click", 1)
+        wait_until("the game active", lambda: desk.wine_probe("foreground").strip() == "Dunaclivo 2.00", 15)
+        for key, document in (("F2", "readme"), ("F3", "whatsnew")):
+            desk.xdotool("key", key)
+            try:
+                wait_until("%s opening %s.txt" % (key, document),
+                           lambda: any(document in title.lower() and "notepad" in title.lower()
+                                       for title in x_titles(desk)), 30)
+            except Failure:
+                raise Failure("%s opened no notepad window for %s.txt; windows: %s, active: %r"
+                              % (key, document, x_titles(desk), desk.wine_probe("foreground").strip()))
+            desk.shot("shell-%s" % document)
+            # Notepad closed, the keyboard back to the game.
+            desk.run("wine", "taskkill", "/im", "notepad.exe", "/f")
+            wait_until("notepad closed", lambda: not any("notepad" in t.lower() for t in x_titles(desk)), 30)
+            desk.xdotool("mousemove", lcd[0], lcd[1], "click", 1)
+            wait_until("the game active", lambda: desk.wine_probe("foreground").strip() == "Dunaclivo 2.00", 15)
+
+        # The links, on the splash of a second start.
+        game.proc.terminate()
+        game.proc.wait(30)
+        wait_until("the first start's windows gone", lambda: not desk.windows("Dunaclivo 2.00"), 30)
+        game = Game(desk, folder)
+        splash = wait_until("the splash", game.splash)
+        ox, oy = Game.client_origin(splash)
+        links = dict(line.split("\t", 1) for line in desk.wine_probe("links", display=False).splitlines() if "\t" in line)
+        check(links, "no links in the window data")
+        for name, target in sorted(links.items()):
+            if os.path.exists(out_file):
+                os.remove(out_file)
+            l, t, w, h = game.window_rects[("SplashForm", name)]
+            desk.xdotool("mousemove", ox + l + w // 2, oy + t + h // 2, "click", 1)
+            opened = wait_until("%s opened" % name, lambda: os.path.exists(out_file) and open(out_file).read(), 30)
+            check(opened == target, "%s opened %r, not %r" % (name, opened, target))
+    finally:
+        for key, value in saved.items():
+            if value is not None:
+                set_registry_default(desk, key, value)
+            else:
+                desk.run("wine", "reg", "delete", key, "/f")
+
+
+def wine_path_w(desk, unix_path):
+    return desk.run("winepath", "-w", unix_path).stdout.strip()
+
+
+def registry_default(desk, key):
+    out = desk.run("wine", "reg", "query", key, "/ve")
+    for line in out.stdout.splitlines():
+        if "REG_SZ" in line:
+            return line.split("REG_SZ", 1)[1].strip()
+    return None
+
+
+def set_registry_default(desk, key, value):
+    out = desk.run("wine", "reg", "add", key, "/ve", "/t", "REG_SZ", "/d", value, "/f")
+    check(out.returncode == 0, "reg add %s failed: %s" % (key, out.stderr[-300:]))
+
+
+def x_titles(desk):
+    titles = []
+    for line in desk.run("xwininfo", "-root", "-children").stdout.splitlines():
+        if '"' in line:
+            titles.append(line.split('"')[1])
+    return titles
+
+
 CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer,
          "error_repeat": case_error_repeat, "menu": case_menu, "error_box": case_error_box,
-         "sound": case_sound}
+         "sound": case_sound, "shell": case_shell}
 
 
 def main():

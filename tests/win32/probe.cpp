@@ -8,6 +8,10 @@
 //   probe hold-ctrl MS COUNT     CTRL pressed COUNT times MS apart through SendInput (as
 //                                Windows repeats a held key), then released
 //   probe foreground             the foreground window's title
+//   probe hints                  the face's hints: "name<TAB>hint"
+//   probe links                  the splash and about windows' links: "name<TAB>target"
+//   probe tips                   every tooltip on screen: "tip<TAB>text<TAB>left top width height"
+//   probe write-arg FILE ARG     writes ARG to FILE (a stand-in handler for a protocol)
 #include "face/catalogue.h"
 #include "face/windows.h"
 
@@ -49,6 +53,19 @@ BOOL CALLBACK listRect(HWND window, LPARAM)
     ClientToScreen(window, &client);
     std::printf("rect\t%s\t%ld %ld %ld %ld\t%ld %ld\n", textOf(window).c_str(), r.left, r.top, r.right - r.left,
                 r.bottom - r.top, client.x, client.y);
+    return TRUE;
+}
+
+BOOL CALLBACK listTip(HWND window, LPARAM)
+{
+    char cls[64] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (std::strcmp(cls, "tooltips_class32") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    RECT r;
+    GetWindowRect(window, &r);
+    std::printf("tip\t%s\t%ld %ld %ld %ld\n", textOf(window).c_str(), r.left, r.top, r.right - r.left,
+                r.bottom - r.top);
     return TRUE;
 }
 
@@ -99,10 +116,37 @@ int main(int argc, char** argv)
         sendCtrl(false);
         return 0;
     }
+    if (command == "hints") {
+        for (const face::Element& e : face::catalogue())
+            if (!e.hint.empty())
+                std::printf("%.*s\t%.*s\n", static_cast<int>(e.name.size()), e.name.data(),
+                            static_cast<int>(e.hint.size()), e.hint.data());
+        return 0;
+    }
+    if (command == "links") {
+        for (const face::WindowLayout* w : {&face::splashWindow(), &face::aboutWindow()})
+            for (const face::WindowElement& e : w->elements)
+                if (e.kind == face::Widget::Link)
+                    std::printf("%.*s\t%.*s\n", static_cast<int>(e.name.size()), e.name.data(),
+                                static_cast<int>(e.target.size()), e.target.data());
+        return 0;
+    }
+    if (command == "tips") {
+        EnumWindows(&listTip, 0);
+        return 0;
+    }
+    if (command == "write-arg" && argc > 3) {
+        FILE* f = std::fopen(argv[2], "w");
+        if (!f)
+            return 1;
+        std::fputs(argv[3], f);
+        std::fclose(f);
+        return 0;
+    }
     if (command == "foreground") {
         std::printf("%s\n", textOf(GetForegroundWindow()).c_str());
         return 0;
     }
-    std::fprintf(stderr, "usage: probe catalogue | windows | rects | boxes | hold-ctrl MS COUNT | foreground\n");
+    std::fprintf(stderr, "usage: probe catalogue | windows | rects | boxes | hold-ctrl MS COUNT | foreground | hints | links | tips | write-arg FILE ARG\n");
     return 2;
 }
