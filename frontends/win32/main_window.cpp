@@ -462,6 +462,16 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: return 1;   // the face covers the whole client area
+    case WM_GETMINMAXINFO: {
+        // The face whole at its scale even where the display is smaller than the window:
+        // the system would otherwise cut the window to the display's size.
+        RECT outer{0, 0, face::kClientWidth * scale_, face::kClientHeight * scale_};
+        AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMaxTrackSize.x = std::max<LONG>(limits->ptMaxTrackSize.x, outer.right - outer.left);
+        limits->ptMaxTrackSize.y = std::max<LONG>(limits->ptMaxTrackSize.y, outer.bottom - outer.top);
+        return 0;
+    }
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
             PostMessageA(hwnd_, kActivated, 0, 0);

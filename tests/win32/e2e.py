@@ -17,6 +17,8 @@ with xwininfo and screenshots. One case per run:
   shell      the splash's links open their addresses through the protocols' handler;
              Alt+F4 on the splash is PLAY; the face's hints show as tooltips; F2 and F3
              open the documents in the text files' program
+  scale2     at 192 dpi the main window is twice the face, drawn from the twice-size
+             pictures
 Exit status 77 (skipped) with the reason printed where Wine cannot start."""
 import argparse
 import os
@@ -60,12 +62,13 @@ def wait_until(what, predicate, timeout=60.0, interval=0.05):
 class Desktop:
     """A private Xvfb and the Wine prefix of the Windows build."""
 
-    def __init__(self, probe):
+    def __init__(self, probe, size=(SCREEN_W, SCREEN_H)):
         self.probe = probe
         self.procs = []
+        self.size = size
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
              "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
@@ -730,9 +733,60 @@ def x_titles(desk):
     return titles
 
 
+def restart_wine_session():
+    subprocess.run(["bash", "-c", "source '%s/wine_env.sh' && wine_session_stop && wineserver -w; wine_session_start"
+                    % HERE], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=300)
+
+
+def picture_pixels(desk, name, x, y, w, h):
+    path = wine_path_w(desk, os.path.join(ROOT, "assets", "pictures", name))
+    out = desk.wine_probe("pixels", path, str(x), str(y), str(w), str(h), display=False)
+    return [tuple(int(v) for v in line.split()) for line in out.splitlines() if line.strip()]
+
+
+def case_scale2(desk, args):
+    """At a whole-display scale of 2 (192 dpi in the prefix) the main window's client is
+    twice the face, and its scenery is the twice-size picture, device pixel for pixel."""
+    key = "HKCU\\Control Panel\\Desktop"
+    set_dpi = desk.run("wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192", "/f")
+    check(set_dpi.returncode == 0, "cannot set the prefix's dpi: %s" % set_dpi.stderr[-300:])
+    try:
+        restart_wine_session()   # the dpi is read when the session starts
+        game = Game(desk, copy_play(args.play))
+        game.start_and_play()
+        main = game.main()
+        check(main[6:8] == (2 * CLIENT_W, 2 * CLIENT_H), "client %s at 192 dpi, not %dx%d"
+              % (main[6:8], 2 * CLIENT_W, 2 * CLIENT_H))
+        check(main[0] == (desk.size[0] - main[2]) // 2 and main[1] == 0, "PLAY put the main window at %s"
+              % (main[:2],))
+        # A block of the case's picture, clear of every segment and button: on screen it is
+        # the twice-size picture, not the designed one doubled.
+        bx, by, bw, bh = 320, 670, 60, 30   # device pixels in the client: the name on the case
+        shot = desk.shot("scale2")
+        ox, oy = main[4], main[5]
+        seen = [shot.pixel(ox + bx + i, oy + by + j) for j in range(bh) for i in range(bw)]
+        fine = picture_pixels(desk, "Im_Principale@2x.jpg", bx, by, bw, bh)
+        plain = picture_pixels(desk, "Im_Principale.jpg", bx // 2, by // 2, bw // 2, bh // 2)
+        doubled = [plain[(j // 2) * (bw // 2) + i // 2] for j in range(bh) for i in range(bw)]
+
+        def close(a, b):
+            return sum(1 for p, q in zip(a, b) if max(abs(p[k] - q[k]) for k in range(3)) <= 6)
+        fine_match, doubled_match = close(seen, fine), close(seen, doubled)
+        check(fine_match >= 0.95 * len(seen), "only %d of %d pixels as in the twice-size picture (%d as the "
+              "designed one doubled)" % (fine_match, len(seen), doubled_match))
+        check(doubled_match < fine_match * 0.8, "the block matches the designed picture doubled as well (%d, %d): "
+              "the block shows no detail" % (doubled_match, fine_match))
+        print("scale 2: %d of %d pixels as the twice-size picture, %d as the designed one doubled"
+              % (fine_match, len(seen), doubled_match))
+    finally:
+        desk.run("wine", "reg", "delete", key, "/v", "LogPixels", "/f")
+
+
 CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer,
          "error_repeat": case_error_repeat, "menu": case_menu, "error_box": case_error_box,
-         "sound": case_sound, "shell": case_shell}
+         "sound": case_sound, "shell": case_shell,
+         "scale2": case_scale2}
 
 
 def main():

@@ -3,7 +3,8 @@
 //   probe catalogue              the face's elements: "name left top width height"
 //   probe windows                the splash and about windows' elements: "window name left top width height"
 //   probe rects                  the game's visible windows as Windows places them:
-//                                "rect<TAB>title<TAB>left top width height<TAB>client-left client-top"
+//                                "rect<TAB>title<TAB>left top width height<TAB>client-left client-top
+//                                client-width client-height"
 //   probe boxes                  every error box: its title, then its text, one per line
 //   probe hold-ctrl MS COUNT     CTRL pressed COUNT times MS apart through SendInput (as
 //                                Windows repeats a held key), then released
@@ -12,14 +13,18 @@
 //   probe links                  the splash and about windows' links: "name<TAB>target"
 //   probe tips                   every tooltip on screen: "tip<TAB>text<TAB>left top width height"
 //   probe write-arg FILE ARG     writes ARG to FILE (a stand-in handler for a protocol)
+//   probe pixels FILE X Y W H    a picture file's pixels in that block, decoded by the
+//                                Windows Imaging Component: "R G B" per pixel, row by row
 #include "face/catalogue.h"
 #include "face/windows.h"
 
 #include <windows.h>
+#include <wincodec.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -51,8 +56,10 @@ BOOL CALLBACK listRect(HWND window, LPARAM)
     GetWindowRect(window, &r);
     POINT client{0, 0};
     ClientToScreen(window, &client);
-    std::printf("rect\t%s\t%ld %ld %ld %ld\t%ld %ld\n", textOf(window).c_str(), r.left, r.top, r.right - r.left,
-                r.bottom - r.top, client.x, client.y);
+    RECT area;
+    GetClientRect(window, &area);
+    std::printf("rect\t%s\t%ld %ld %ld %ld\t%ld %ld %ld %ld\n", textOf(window).c_str(), r.left, r.top, r.right - r.left,
+                r.bottom - r.top, client.x, client.y, area.right, area.bottom);
     return TRUE;
 }
 
@@ -67,6 +74,38 @@ BOOL CALLBACK listTip(HWND window, LPARAM)
     std::printf("tip\t%s\t%ld %ld %ld %ld\n", textOf(window).c_str(), r.left, r.top, r.right - r.left,
                 r.bottom - r.top);
     return TRUE;
+}
+
+// The picture's pixels in the block as 8-bit RGB, or false.
+bool printPixels(const char* file, int x, int y, int w, int h)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IWICImagingFactory* factory = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    wchar_t path[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, file, -1, path, MAX_PATH);
+    bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
+              SUCCEEDED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                           &decoder)) &&
+              SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+              SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                                              0.0, WICBitmapPaletteTypeCustom));
+    if (ok) {
+        std::string buffer(static_cast<size_t>(w) * h * 4, '\0');
+        const WICRect rect{x, y, w, h};
+        ok = SUCCEEDED(converter->CopyPixels(&rect, static_cast<UINT>(w * 4), static_cast<UINT>(buffer.size()),
+                                             reinterpret_cast<BYTE*>(buffer.data())));
+        for (int i = 0; ok && i < w * h; ++i)
+            std::printf("%u %u %u\n", static_cast<unsigned char>(buffer[i * 4 + 2]),
+                        static_cast<unsigned char>(buffer[i * 4 + 1]), static_cast<unsigned char>(buffer[i * 4]));
+    }
+    for (IUnknown* u : std::initializer_list<IUnknown*>{converter, frame, decoder, factory})
+        if (u)
+            u->Release();
+    return ok;
 }
 
 void sendCtrl(bool down)
@@ -143,10 +182,12 @@ int main(int argc, char** argv)
         std::fclose(f);
         return 0;
     }
+    if (command == "pixels" && argc > 6)
+        return printPixels(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])) ? 0 : 1;
     if (command == "foreground") {
         std::printf("%s\n", textOf(GetForegroundWindow()).c_str());
         return 0;
     }
-    std::fprintf(stderr, "usage: probe catalogue | windows | rects | boxes | hold-ctrl MS COUNT | foreground | hints | links | tips | write-arg FILE ARG\n");
+    std::fprintf(stderr, "usage: probe catalogue | windows | rects | boxes | hold-ctrl MS COUNT | foreground | hints | links | tips | write-arg FILE ARG | pixels FILE X Y W H\n");
     return 2;
 }
