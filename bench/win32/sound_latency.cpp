@@ -114,7 +114,7 @@ int main(int argc, char* argv[])
         played("chime", name, t);
         Sleep(200);
     }
-    Sleep(1000);
+    Sleep(2000);   // past the device's closing, a second after the last sound
 
     std::printf("idle\n");
     std::fflush(stdout);
