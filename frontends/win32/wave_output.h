@@ -5,7 +5,8 @@
 // from silence fills the whole queue at once. When nothing plays, nothing is written
 // (the device runs dry), and the device is closed after kCloseAfterMs of that, so an
 // idle game keeps no stream running and wakes nothing. The device is also opened once
-// at start-up, so that the first sound does not pay the system's first open. Voice
+// at start-up, so that the first sound does not pay the system's first open, and a
+// reopened device starts with kPrimeBuffers of silence. Voice
 // calls return at once; with no device, sounds play to nobody at their own pace.
 
 #include "platform/sound.h"
@@ -32,6 +33,8 @@ public:
     // being held off the processor for up to about this long, 120 ms.
     static constexpr int kBuffers = 6;
     static constexpr DWORD kCloseAfterMs = 1000;
+    // Silence ahead of the first sound of a reopened device (100 ms): under Wine the
+    // first second of a new stream came through with holes without it.
     static constexpr int kPrimeBuffers = 5;
 
     WaveOutput();
