@@ -6,8 +6,8 @@
 // (the device runs dry), and the device is closed after kCloseAfterMs of that, so an
 // idle game keeps no stream running and wakes nothing. The device is also opened once
 // at start-up, so that the first sound does not pay the system's first open, and a
-// reopened device starts with kPrimeBuffers of silence. Voice
-// calls return at once; with no device, sounds play to nobody at their own pace.
+// reopened device starts with kPrimeBuffers of silence. Voice calls return at once;
+// with no device, sounds play to nobody at their own pace.
 
 #include "platform/sound.h"
 #if __has_include("platform/audio_mixer.h")
