@@ -14,17 +14,23 @@ need_packages() {
 }
 
 # Adds a deb-src entry beside each deb entry the machine has, once, so that `apt-get
-# source` can fetch Debian's source packages (some build inputs come only from them).
+# source` can fetch Debian's source packages (some build inputs come only from them);
+# fetches the source lists when they are missing.
 need_deb_src() {
-  grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
-  local sudo=""
+  local sudo="" f tmp
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-    sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      | $sudo tee /etc/apt/sources.list.d/dunaclivo-deb-src.sources >/dev/null
-  else
+  if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    tmp=$(mktemp)
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [[ -f $f ]] && { sed -E 's/^Types:.*/Types: deb-src/' "$f"; echo; }
+    done >"$tmp"
+    [[ -s $tmp ]] && $sudo install -m 644 "$tmp" /etc/apt/sources.list.d/dunaclivo-deb-src.sources
     grep -hE '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
-      | sed -E 's/^deb /deb-src /' | $sudo tee /etc/apt/sources.list.d/dunaclivo-deb-src.list >/dev/null
+      | sed -E 's/^deb /deb-src /' >"$tmp" || true
+    [[ -s $tmp ]] && $sudo install -m 644 "$tmp" /etc/apt/sources.list.d/dunaclivo-deb-src.list
+    rm -f "$tmp"
+  elif compgen -G '/var/lib/apt/lists/*_Sources*' >/dev/null; then
+    return 0
   fi
   $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 }

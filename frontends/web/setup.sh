@@ -35,25 +35,7 @@ report "packages"
 # (the game reads plain PCM WAV files only).
 sndfile_prefix=$DEPS/sndfile
 if [[ ! -f $sndfile_prefix/lib/pkgconfig/sndfile.pc ]]; then
-  if ! apt-cache showsrc libsndfile >/dev/null 2>&1 || [[ -z $(apt-cache showsrc libsndfile 2>/dev/null) ]]; then
-    # No source entries yet: add one for every binary entry the machine already has.
-    src=/etc/apt/sources.list.d/dunaclivo-deb-src.sources
-    sudo=""; [[ $(id -u) -ne 0 ]] && sudo="sudo"
-    if [[ ! -f $src ]]; then
-      tmp=$(mktemp)
-      for f in /etc/apt/sources.list.d/*.sources; do
-        [[ -f $f ]] || continue
-        sed -e 's/^Types:.*/Types: deb-src/' "$f"; echo
-      done > "$tmp"
-      if [[ -f /etc/apt/sources.list ]]; then
-        sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list > "$tmp.list"
-        [[ -s $tmp.list ]] && $sudo cp "$tmp.list" /etc/apt/sources.list.d/dunaclivo-deb-src.list
-      fi
-      [[ -s $tmp ]] && $sudo cp "$tmp" "$src"
-      rm -f "$tmp" "$tmp.list"
-    fi
-    $sudo apt-get update -qq
-  fi
+  need_deb_src
   work=$(mktemp -d /tmp/dunaclivo-sndfile.XXXXXX)
   # Unpacked with Debian's patches applied.
   (cd "$work" && { apt-get source -qq libsndfile >source.log 2>&1 || { cat source.log; exit 1; }; } \

@@ -50,17 +50,7 @@ report "packages" "$t0"
 sndfile_pc=$DEPS/lib/pkgconfig/sndfile.pc
 if [[ ! -f $sndfile_pc ]]; then
   t0=$(seconds)
-  # A deb-src entry for every deb entry the machine already has, once.
-  if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-      sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        | $sudo tee /etc/apt/sources.list.d/dunaclivo-deb-src.sources >/dev/null
-    else
-      grep -hE '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
-        | sed -E 's/^deb /deb-src /' | $sudo tee /etc/apt/sources.list.d/dunaclivo-deb-src.list >/dev/null
-    fi
-    $sudo env APT_CONFIG="$APT_CONFIG" apt-get update -qq
-  fi
+  need_deb_src
   src=$OUT/src
   rm -rf "$src"
   mkdir -p "$src"
