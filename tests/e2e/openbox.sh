@@ -91,9 +91,12 @@ alive() { kill -0 "$1" 2>/dev/null; }
 # window's flags): window managers that honour the hints (xfwm4, Metacity, KWin) show
 # those only. openbox does not: it keeps iconify and close on every decorated window
 # whatever the hints say, so its own frame is not checked here.
-#   motif_buttons <name> <window> <close: yes|no>
-motif_buttons() {
-  local hints flags functions want_close has_close
+#   title_bar_asks <name> <window> <close: yes|no>
+# also checks that openbox does not offer to maximise it.
+title_bar_asks() {
+  local hints flags functions want_close has_close actions
+  actions=$(xprop -id "$2" _NET_WM_ALLOWED_ACTIONS)
+  [[ "$actions" != *MAXIMIZE* ]] || fail "$1 may be maximised: $actions"
   hints=$(xprop -id "$2" _MOTIF_WM_HINTS)
   read -r flags functions _ < <(echo "${hints#*= }" | tr -d ',')
   [[ -n "$functions" ]] || fail "$1: no _MOTIF_WM_HINTS ($hints)"
@@ -149,9 +152,7 @@ done
 SPLASH=$(wait_window '^About Dunax\.\.\.$') || fail "the second instance's splash went away"
 
 # The splash cannot be maximised either.
-actions=$(xprop -id "$SPLASH" _NET_WM_ALLOWED_ACTIONS)
-[[ "$actions" != *MAXIMIZE* ]] || fail "the splash may be maximised: $actions"
-motif_buttons "the splash" "$SPLASH" no
+title_bar_asks "the splash" "$SPLASH" no
 
 # --- Return on the splash is PLAY -------------------------------------------------
 xdotool windowactivate --sync "$SPLASH"
@@ -184,9 +185,7 @@ done
 ok "after PLAY the main window's frame is at $fx,$fy: centred, at the top"
 
 # --- no maximise, and the program survives the desktop's requests ------------------
-actions=$(xprop -id "$MAIN" _NET_WM_ALLOWED_ACTIONS)
-[[ "$actions" != *MAXIMIZE* ]] || fail "the main window may be maximised: $actions"
-motif_buttons "the main window" "$MAIN" yes
+title_bar_asks "the main window" "$MAIN" yes
 xdotool windowstate --add MAXIMIZED_VERT,MAXIMIZED_HORZ "$MAIN" 2>/dev/null ||
   xdotool windowsize "$MAIN" 100% 100%
 sleep 0.5
@@ -201,9 +200,7 @@ ok "the main window cannot be maximised and survives a maximise request and a mi
 # --- F1 opens the about window, Escape closes it ------------------------------------
 xdotool key F1
 ABOUT=$(wait_window '^About he author\.\.\.$') || fail "F1 did not open the about window"
-actions=$(xprop -id "$ABOUT" _NET_WM_ALLOWED_ACTIONS)
-[[ "$actions" != *MAXIMIZE* ]] || fail "the about window may be maximised: $actions"
-motif_buttons "the about window" "$ABOUT" yes
+title_bar_asks "the about window" "$ABOUT" yes
 xdotool windowactivate --sync "$ABOUT"
 xdotool key Escape
 wait_gone '^About he author\.\.\.$' || fail "Escape did not close the about window"

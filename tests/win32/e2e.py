@@ -160,6 +160,14 @@ class Desktop:
         self.procs.append(p)
         return p
 
+    def error_boxes(self):
+        """Each error box's title and text, as Windows has them."""
+        return [line.split("\t")[1:] for line in self.wine_probe("boxes").splitlines() if line.startswith("box\t")]
+
+    def click_ok(self, box):
+        """Clicks the OK button of the box window at `box` (its bottom middle)."""
+        self.xdotool("mousemove", box[0] + box[2] // 2, box[1] + box[3] - 20, "click", 1)
+
     def shot(self, name=None):
         s = screen.grab(self.display)
         if name and os.environ.get("WIN32_E2E_SHOTS"):
@@ -258,6 +266,17 @@ class Game:
     def wait_shown(self, name, shown=True, timeout=60):
         wait_until("%s %s" % (name, "shown" if shown else "hidden"), lambda: self.shown(name) == shown, timeout)
 
+    def give_keyboard(self):
+        """A click on the case below the LCD, away from its buttons: the game takes the keyboard."""
+        main = self.main()
+        self.desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)
+
+    def switch_on(self):
+        """ON/OFF (GAME OVER shows), then the keyboard to the game."""
+        self.click_element("Im_OnOff")
+        self.wait_shown("Im_GameOver")
+        self.give_keyboard()
+
     def start_and_play(self, key=None):
         """Waits for the splash, clicks PLAY (or presses `key` there), waits for the main
         window centred."""
@@ -328,10 +347,7 @@ def case_keys(desk, args):
     folder = copy_play(args.play)
     game = Game(desk, folder)
     game.start_and_play(key="Return")   # PLAY is the splash's default button
-    game.click_element("Im_OnOff")
-    game.wait_shown("Im_GameOver")
-    main = game.main()
-    desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)   # the keyboard to the game
+    game.switch_on()
     desk.xdotool("key", "ctrl")
     game.wait_shown("Im_Moto2")
     wait_riding(game)
@@ -358,10 +374,7 @@ def case_held_ctrl(desk, args):
     folder = copy_play(args.play)
     game = Game(desk, folder)
     game.start_and_play()
-    game.click_element("Im_OnOff")
-    game.wait_shown("Im_GameOver")
-    main = game.main()
-    desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)   # the keyboard to the game
+    game.switch_on()
     desk.xdotool("key", "ctrl")
     wait_riding(game)
     # A held CTRL, as Windows delivers it (repeated key-downs, one key-up), collects a
@@ -464,12 +477,9 @@ def case_menu(desk, args):
 def case_error_box(desk, args):
     folder = copy_play(args.play, without=[os.path.join("SOUND", "INIZIO.WAV")])
     game = Game(desk, folder)
-
-    def boxes():
-        return [line.split("\t")[1:] for line in desk.wine_probe("boxes").splitlines() if line.startswith("box\t")]
     # The box's window on the display first; then its title and text through Windows.
     wait_until("the error box's window", lambda: desk.window("Dunaclivo"))
-    found = wait_until("the error box", boxes)
+    found = wait_until("the error box", desk.error_boxes)
     desk.shot("error-box")
     check(len(found) == 1, "%d error boxes" % len(found))
     title, text = found[0][0], found[0][1] if len(found[0]) > 1 else ""
@@ -478,8 +488,8 @@ def case_error_box(desk, args):
     # The splash still comes up behind it, and OK closes the box.
     wait_until("the splash", game.splash)
     box = wait_until("the box window", lambda: desk.window("Dunaclivo"))
-    desk.xdotool("mousemove", box[0] + box[2] // 2, box[1] + box[3] - 20, "click", 1)
-    wait_until("the box closed", lambda: not boxes(), 20)
+    desk.click_ok(box)
+    wait_until("the box closed", lambda: not desk.error_boxes(), 20)
 
 
 def case_error_repeat(desk, args):
@@ -487,30 +497,23 @@ def case_error_repeat(desk, args):
     # text, raised again on every tick without taking the keyboard from the game.
     folder = copy_play(args.play, without=[os.path.join("SOUND", "TEMPO.WAV")])
     game = Game(desk, folder)
-
-    def boxes():
-        return [line.split("\t")[1:] for line in desk.wine_probe("boxes").splitlines() if line.startswith("box\t")]
-    wait_until("the open error's box", lambda: desk.window("Dunaclivo"))
-    box = desk.window("Dunaclivo")
-    desk.xdotool("mousemove", box[0] + box[2] // 2, box[1] + box[3] - 20, "click", 1)
+    box = wait_until("the open error's box", lambda: desk.window("Dunaclivo"))
+    desk.click_ok(box)
     wait_until("the box closed", lambda: not desk.window("Dunaclivo"), 20)
     game.start_and_play()
-    game.click_element("Im_OnOff")
-    game.wait_shown("Im_GameOver")
-    main = game.main()
-    desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)
+    game.switch_on()
     desk.xdotool("key", "ctrl")
     wait_riding(game)
     wait_until("the tick's error box", lambda: desk.window("Dunaclivo"), 10)
     # The first showing takes the keyboard; the player clicks the game to take it back.
-    desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)
-    first = boxes()
+    game.give_keyboard()
+    first = desk.error_boxes()
     check(len(first) == 1 and first[0][1].startswith("No MCI device open"), "boxes: %s" % first)
     # Ticks go on failing meanwhile; the arrows still reach the game.
     for key, lane in (("Left", "Im_Moto1"), ("Right", "Im_Moto2")):
         desk.xdotool("key", key)
         game.wait_shown(lane, timeout=5)
-    check(boxes() == first, "more boxes after the repeats: %s" % boxes())
+    check(desk.error_boxes() == first, "more boxes after the repeats: %s" % desk.error_boxes())
     desk.shot("error-repeat")
 
 
@@ -571,10 +574,7 @@ def case_sound(desk, args):
         folder = copy_play(args.play)
         game = Game(desk, folder, {k: server.env[k] for k in ("XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")})
         game.start_and_play()
-        game.click_element("Im_OnOff")
-        game.wait_shown("Im_GameOver")
-        main = game.main()
-        desk.xdotool("mousemove", main[0] + main[2] // 2, main[1] + 200, "click", 1)
+        game.switch_on()
         raw = os.path.join(server.dir, "monitor.raw")
         server.record(raw)
         # The recorder is capturing (a tenth of a second written) before the first sound.
