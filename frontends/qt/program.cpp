@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 namespace qt {
 
@@ -80,9 +81,9 @@ void OutputMadeLater::make()
 class AfterFirstPaint final : public QObject {
 public:
     AfterFirstPaint(std::initializer_list<QWidget*> windows, std::function<void()> then)
-        : then_(std::move(then))
+        : windows_(windows), then_(std::move(then))
     {
-        for (QWidget* w : windows)
+        for (QWidget* w : windows_)
             w->installEventFilter(this);
     }
 
@@ -90,8 +91,11 @@ public:
     {
         if (event->type() == QEvent::Paint && then_) {
             // After this paint has reached the screen: the backing store is flushed
-            // before the event loop takes the next event.
+            // before the event loop takes the next event. The windows' later events
+            // no longer pass through here.
             QTimer::singleShot(0, this, [this] {
+                for (QWidget* w : windows_)
+                    w->removeEventFilter(this);
                 if (auto then = std::exchange(then_, nullptr))
                     then();
             });
@@ -100,6 +104,7 @@ public:
     }
 
 private:
+    std::vector<QWidget*> windows_;
     std::function<void()> then_;
 };
 
