@@ -33,7 +33,11 @@ int main(int argc, char* argv[])
     icon.addFile(QStringLiteral(":/pictures/Icon32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
 
-    qt::Program program;
-    program.start();
-    return application.exec();
+    int status = 0;
+    {
+        qt::Program program;
+        program.start();
+        status = application.exec();
+    }
+    return qt::skipWaylandTeardown(status);
 }

@@ -9,9 +9,12 @@
 #include "qt/splash_form.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
 
+#include <cstdio>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -199,6 +202,14 @@ OutputMadeLater* Program::laterAudio() { return owned_->audio.get(); }
 void Program::start()
 {
     window_->start();
+}
+
+int skipWaylandTeardown(int status)
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return status;
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 } // namespace qt

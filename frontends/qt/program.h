@@ -66,6 +66,13 @@ struct Services {
     OutputMadeLater::Make makeAudio = nullptr;
 };
 
+// Called once the event loop has returned and the program's own objects are gone. On
+// Wayland it ends the process with the status at once, skipping the application's
+// destruction: Qt 6.4's Wayland client can hang for good there (its main event thread
+// may stop with a read still prepared, and its frame-callback thread then waits on that
+// read for ever). Elsewhere it returns the status.
+int skipWaylandTeardown(int status);
+
 class Program {
 public:
     explicit Program(const Services& services = {});

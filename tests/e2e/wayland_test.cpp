@@ -19,6 +19,7 @@
 #include "platform/sound.h"
 #include "platform/timers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -654,5 +655,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(WaylandTest)
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    WaylandTest test;
+    const int status = QTest::qExec(&test, argc, argv);
+    return qt::skipWaylandTeardown(status);
+}
 #include "wayland_test.moc"
