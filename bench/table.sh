@@ -47,5 +47,5 @@ run bash "$here/sound_path.sh" "$build" "$sound_s"
 section "a ride at speed 3 under Xvfb, muted and with sound ($ride_runs runs of $ride_s s)"
 run bash "$here/ride_cost.sh" "$build" "$ride_s" "$ride_runs"
 
-section "start-up and memory next to a bare Qt window ($startup_runs runs each)"
+section "start-up and memory next to a bare Qt window and one carrying the case, a caption and the sound libraries ($startup_runs runs each)"
 run bash "$here/startup.sh" "$build" "$startup_runs"
