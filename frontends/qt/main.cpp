@@ -5,6 +5,7 @@
 #include "qt/accessibility.h"
 #include "qt/plain_x_images.h"
 #include "qt/program.h"
+#include "qt/shell_open.h"
 #include "qt/window_data.h"
 
 #include <QApplication>
@@ -19,9 +20,10 @@ int main(int argc, char* argv[])
     // On Wayland the title bars are drawn by the program: its own plugin (in
     // wayland-decoration-client/ beside the program) shows only the buttons each window
     // has. It is built against Qt's private interface, so only the Qt it was built with
-    // gets it; a decoration the user chose stays.
+    // gets it; a decoration the user chose stays. The programs that open the documents
+    // and links do not get the setting.
     if (qEnvironmentVariableIsEmpty("QT_WAYLAND_DECORATION") && qstrcmp(qVersion(), QT_VERSION_STR) == 0)
-        qputenv("QT_WAYLAND_DECORATION", "dunaclivo");
+        qt::setOwnEnvironment("QT_WAYLAND_DECORATION", "dunaclivo");
     qt::PlainXImages plainImages;
     QApplication application(argc, argv);
     plainImages.done();

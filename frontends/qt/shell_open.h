@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -17,6 +18,10 @@ public:
 // are; anything else is a file path, made absolute against the current working
 // directory at the moment of the call (not the program's folder).
 QUrl shellTargetUrl(const QString& target);
+
+// Sets an environment variable for this program alone: the handlers DesktopShellOpener
+// starts get the environment without it (while it still holds this value).
+void setOwnEnvironment(const char* name, const QByteArray& value);
 
 // ShellOpener on QDesktopServices::openUrl.
 class DesktopShellOpener : public ShellOpener {

@@ -51,10 +51,11 @@ mkdir -p "$WORK/elsewhere" "$WORK/bin"
 cat >"$WORK/bin/xdg-open" <<STUB
 #!/bin/sh
 echo "\$1" >>"$WORK/opened"
+echo "\${QT_WAYLAND_DECORATION-}" >>"$WORK/opener_decoration"
 STUB
 chmod +x "$WORK/bin/xdg-open"
 cd "$WORK/elsewhere"
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID QT_WAYLAND_DECORATION
 export PATH="$WORK/bin:$PATH" QT_QPA_PLATFORM=xcb
 
 if $bare; then
@@ -147,7 +148,11 @@ expected=$(printf 'file://%s/readme.txt\nfile://%s/whatsnew.txt' "$DATADIR" "$DA
 [[ "$(cat "$WORK/opened" 2>/dev/null)" == "$expected" ]] ||
   fail "F2/F3 opened '$(cat "$WORK/opened" 2>/dev/null | tr '\n' ' ')', expected the data folder's documents"
 [[ -f "$DATADIR/readme.txt" && -f "$DATADIR/whatsnew.txt" ]] || fail "documents missing from $DATADIR"
-echo "ok: F2 and F3 open $DATADIR/readme.txt and whatsnew.txt"
+# The program asks Qt for its own Wayland title bars; what opens the documents must not
+# be told to look for them.
+[[ -z "$(tr -d '\n' <"$WORK/opener_decoration")" ]] ||
+  fail "the documents' opener got QT_WAYLAND_DECORATION=$(head -1 "$WORK/opener_decoration")"
+echo "ok: F2 and F3 open $DATADIR/readme.txt and whatsnew.txt, the opener without the program's own settings"
 
 if $sound; then
   # The game's streams (one per sound channel): "no" while any of them plays, "yes"
