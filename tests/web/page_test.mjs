@@ -133,6 +133,13 @@ async function play(page) {
   await until(page, () => document.activeElement === document.getElementById('face'));
 }
 
+// A right click on the case near its top-left corner; returns once the menu is up.
+async function openMenu(page) {
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.click(face.x + 20, face.y + 20, { button: 'right' });
+  await page.waitForSelector('#menu');
+}
+
 // ---- the cases -------------------------------------------------------------------
 
 const url = await serve();
@@ -335,9 +342,7 @@ test('a right click opens the menu at the pointer; F1 opens the about window onc
 test('the menu answers the arrows, Home, End and Return', async () => {
   const page = await open(url);
   await play(page);
-  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
-  await page.mouse.click(face.x + 20, face.y + 20, { button: 'right' });
-  await page.waitForSelector('#menu');
+  await openMenu(page);
   const items = await page.$$eval('#menu .item', (rows) => rows.map((r) => r.innerText.split(/\s/)[0]));
   const highlighted = () => page.$eval('#menu', (m) => [...m.querySelectorAll('.item')].findIndex((r) => r.classList.contains('active')));
   const steps = [
@@ -361,9 +366,7 @@ test('the menu answers the arrows, Home, End and Return', async () => {
 test('Exit in the menu (its mnemonic x) ends the game in the middle of a ride', async () => {
   const page = await open(url);
   await riding(page);
-  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
-  await page.mouse.click(face.x + 20, face.y + 20, { button: 'right' });
-  await page.waitForSelector('#menu');
+  await openMenu(page);
   await page.keyboard.press('x');
   await until(page, () => window.dunaclivo.ended === true);
   expect(await page.evaluate(() => window.dunaclivo.state()) === null, 'the game still runs after Exit');
