@@ -47,16 +47,24 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_until(what, predicate, timeout=60.0, interval=0.05):
-    """Polls until predicate() gives a true value; returns it, or fails naming `what`."""
+def poll_until(predicate, timeout, interval=0.05):
+    """Polls until predicate() gives a true value; returns it, or None after the timeout."""
     end = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > end:
-            raise Failure("timed out waiting for " + what)
+            return None
         time.sleep(interval)
+
+
+def wait_until(what, predicate, timeout=60.0, interval=0.05):
+    """Polls until predicate() gives a true value; returns it, or fails naming `what`."""
+    value = poll_until(predicate, timeout, interval)
+    if not value:
+        raise Failure("timed out waiting for " + what)
+    return value
 
 
 class Desktop:
@@ -419,7 +427,10 @@ def case_held_ctrl(desk, args):
             target = 1 if side == "Im_Chiave1" else 3
             while lane != target and time.monotonic() - seen < 2:
                 move(lane, target)
-                wait_until("the bike to move", lambda: bike_lane(desk.shot()) not in (lane, None), 1, 0.01)
+                # A crash that starts now blinks the bike and holds it where it is: this
+                # wrench is missed, and the next one is tried.
+                if not poll_until(lambda: bike_lane(desk.shot()) not in (lane, None), 1, 0.01):
+                    break
                 lane = bike_lane(desk.shot()) or lane
             wait_until("the wrench gone", lambda: not game.shown(side), 5, 0.01)
             gone = time.monotonic() - seen
