@@ -2,6 +2,8 @@
 # The Windows build's benchmarks under Wine, with the Linux build's figures beside them
 # where that build is there (./setup.sh build). Prints figures; asserts nothing.
 #   bench/win32/run.sh [WINDOWS_BUILD] [LINUX_BUILD] [SECONDS]
+# WINDOWS_BUILD: build-windows/win32 or build-windows/win64 (default: the one whose Wine
+# this host runs, the 32-bit where it can); it runs under its architecture's Wine.
 # The sound figures need PipeWire, WirePlumber, pipewire-pulse and libpipewire-0.3-dev.
 # Wine is not Windows: the timer, first-frame and CPU figures here measure Wine's
 # waitable timers, its X11 driver and its wineserver round trips; only a real Windows
@@ -9,12 +11,22 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-win=$(cd "${1:-$root/build-windows/build}" && pwd)
+if [[ -n ${1:-} ]]; then
+  win=$(cd "$1" && pwd)
+  # The architecture the build was configured for.
+  export DUNACLIVO_WIN_ARCH=$(grep -q 'mingw-i686' "$win/CMakeCache.txt" && echo win32 || echo win64)
+else
+  export DUNACLIVO_WIN_ARCH=win32
+  (source "$root/tests/win32/wine_env.sh" && wine_runs >/dev/null) || DUNACLIVO_WIN_ARCH=win64
+  win=$root/build-windows/$DUNACLIVO_WIN_ARCH
+fi
+export WINEPREFIX=$win/wineprefix
 linux=${2:-$root/build}
 seconds=${3:-20}
 source "$root/tests/win32/wine_env.sh"
-wine_session_start || { echo "skipped: the Wine session does not start"; exit 0; }
+wine_session_start || { echo "skipped: the $DUNACLIVO_WIN_ARCH Wine session does not start: $(wine_runs)"; exit 0; }
 trap wine_session_stop EXIT
+echo "== the $DUNACLIVO_WIN_ARCH build ($win) under $DUNACLIVO_WIN_ARCH Wine"
 
 echo "== timer lateness, Windows build under Wine ($seconds s)"
 DISPLAY= wine "$win/bench/win32/timer_lateness.exe" "$seconds" 2>/dev/null | tr -d '\r'

@@ -95,7 +95,7 @@ def record(desk, server, exe, recorder, sounds, seconds):
         env = dict(desk.env, **{k: server.env[k] for k in ("XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")})
         win_sounds = subprocess.run(["winepath", "-w", sounds], env=env, capture_output=True,
                                     text=True).stdout.strip()
-        proc = subprocess.Popen(["wine", exe, win_sounds, seconds], env=env, stdout=subprocess.PIPE,
+        proc = subprocess.Popen([e2e.WINE, exe, win_sounds, seconds], env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
         lines = []
         for line in proc.stdout:

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The Windows build: installs what is missing (MinGW-w64, Wine, NSIS, the X tools the
-# tests use), cross-builds libsndfile from Debian's source package, then builds
-# Dunaclivo.exe, the unit suite, the portable zip and the installer in build-windows/.
+# The Windows builds: installs what is missing (MinGW-w64, Wine, NSIS, the X tools the
+# tests use), cross-builds libsndfile from Debian's source package, then builds the
+# 32-bit and the 64-bit program, each with its unit suite, portable zip and installer, in
+# build-windows/win32 and build-windows/win64.
 #   ./setup.sh windows [build]   only build
-#   ./setup.sh windows test      build, then run the unit suite and the Wine tests
-#   ./setup.sh windows play      build, then start the game under Wine
+#   ./setup.sh windows test      build, then test each build under its Wine: the 64-bit
+#                                one everywhere (every case), the 32-bit one where this
+#                                host runs 32-bit programs (the cases labelled every_build)
+#   ./setup.sh windows play      build, then start the game under the Wine the host runs
 #   ./setup.sh windows bench     build, then run the benchmarks in bench/win32
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -13,17 +16,20 @@ cd "$ROOT"
 source .ci/lib.sh
 
 OUT=${BUILD_WINDOWS_DIR:-$ROOT/build-windows}
-DEPS=$OUT/deps
-BUILD=$OUT/build
 JOBS=${JOBS:-2}
+ARCHS=(win32 win64)
 mkdir -p "$OUT"
+export WIN32_BUILD_OUT=$OUT
 
 seconds() { date +%s; }
 # Wait for another apt run to finish instead of failing on its lock.
 apt_conf=$(mktemp)
 cleanup() {
   rm -f "$apt_conf"
-  if declare -F wine_session_stop >/dev/null; then wine_session_stop; fi
+  local arch
+  for arch in "${ARCHS[@]}"; do
+    (DUNACLIVO_WIN_ARCH=$arch WINEPREFIX=$OUT/$arch/wineprefix; source "$ROOT/tests/win32/wine_env.sh" && wine_session_stop)
+  done
 }
 trap cleanup EXIT
 echo 'DPkg::Lock::Timeout "900";' >"$apt_conf"
@@ -35,66 +41,116 @@ t0=$(seconds)
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  # Wine runs 32-bit programs with its i386 half.
+  # 32-bit Wine is the i386 half of Debian's Wine.
   $sudo dpkg --add-architecture i386
   $sudo env APT_CONFIG="$APT_CONFIG" apt-get update -qq
 fi
 need_packages build-essential cmake pkg-config dpkg-dev googletest \
-  g++-mingw-w64-i686-posix mingw-w64-tools wine wine32:i386 libpulse0:i386 \
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
+  wine wine64 wine32:i386 libpulse0:i386 \
   nsis zip unzip xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils python3 \
   pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils \
   dbus dbus-daemon dbus-user-session
 report "packages" "$t0"
 
-# --- libsndfile, cross-built from Debian's source package ---------------------------
-sndfile_pc=$DEPS/lib/pkgconfig/sndfile.pc
-if [[ ! -f $sndfile_pc ]]; then
+toolchain() { [[ $1 == win32 ]] && echo "$ROOT/cmake/toolchains/mingw-i686.cmake" || echo "$ROOT/cmake/toolchains/mingw-x86_64.cmake"; }
+
+# --- libsndfile, cross-built from Debian's source package, once per architecture ----
+build_sndfile() {
+  local arch=$1 deps=$OUT/deps-$1 src=$OUT/src-$1 t0 dir
+  [[ -f $deps/lib/pkgconfig/sndfile.pc ]] && return 0
   t0=$(seconds)
   need_deb_src
-  src=$OUT/src
   rm -rf "$src"
   mkdir -p "$src"
   (cd "$src" && apt-get source -qq libsndfile 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
   dir=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'libsndfile-*' | head -n1)
   [[ -n $dir ]] || { echo "apt-get source libsndfile gave no source folder" >&2; exit 1; }
   # Static, no external codecs (FLAC, Ogg, Opus, MPEG): the game reads WAV only.
-  cmake -S "$dir" -B "$src/build" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS" \
+  cmake -S "$dir" -B "$src/build" -G "Unix Makefiles" -Wno-dev -Wno-deprecated \
+    -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$arch")" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
     -DBUILD_SHARED_LIBS=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
     -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF \
     -DENABLE_CPACK=OFF -DENABLE_PACKAGE_CONFIG=OFF -DINSTALL_PKGCONFIG_MODULE=ON \
-    -DINSTALL_MANPAGES=OFF -DENABLE_BOW_DOCS=OFF >"$src/configure.log"
-  cmake --build "$src/build" -j"$JOBS" >"$src/build.log"
+    -DINSTALL_MANPAGES=OFF -DENABLE_BOW_DOCS=OFF >"$src/configure.log" 2>&1 \
+    || { cat "$src/configure.log"; exit 1; }
+  cmake --build "$src/build" -j"$JOBS" >"$src/build.log" 2>&1 || { tail -50 "$src/build.log"; exit 1; }
   cmake --install "$src/build" >/dev/null
   rm -rf "$src"
-  report "libsndfile" "$t0"
-fi
+  report "libsndfile ($arch)" "$t0"
+}
 
 # --- the game ----------------------------------------------------------------------
-t0=$(seconds)
-cmake -S . -B "$BUILD" -G "Unix Makefiles" \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-i686.cmake" \
-  -DDUNACLIVO_WIN32_DEPS="$DEPS" -DDUNACLIVO_FRONTEND=win32 \
-  -DCMAKE_BUILD_TYPE=Release -DDUNACLIVO_TOOLS=OFF >/dev/null
-# Test discovery runs the unit suite under Wine: have a Wine session ready first.
-source "$ROOT/tests/win32/wine_env.sh"
-wine_session_start
-cmake --build "$BUILD" -j"$JOBS"   # the program, the probe, the unit suite, the zip and the installer
-report "build" "$t0"
+build_game() {
+  local arch=$1 t0
+  t0=$(seconds)
+  cmake -S . -B "$OUT/$arch" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$arch")" \
+    -DDUNACLIVO_WIN32_DEPS="$OUT/deps-$arch" -DDUNACLIVO_FRONTEND=win32 \
+    -DCMAKE_BUILD_TYPE=Release -DDUNACLIVO_TOOLS=OFF >/dev/null
+  # The program, the probe, the unit suite, the zip and the installer.
+  cmake --build "$OUT/$arch" -j"$JOBS"
+  report "build ($arch)" "$t0"
+}
+
+for arch in "${ARCHS[@]}"; do
+  build_sndfile "$arch"
+  build_game "$arch"
+done
+
+# Which Wine runs here: 64-bit Wine on every x86-64 host; 32-bit Wine only where the
+# kernel runs 32-bit programs. Sets `runs` and `why_not`.
+host_runs() {
+  why_not=$(DUNACLIVO_WIN_ARCH=$1; source "$ROOT/tests/win32/wine_env.sh" && wine_runs) && runs=1 || runs=0
+}
 
 case "${1:-build}" in
   build) ;;
   test)
     t0=$(seconds)
-    ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+    summary=()
+    failed=0
+    for arch in win64 win32; do
+      host_runs "$arch"
+      if ((!runs)); then
+        # The 64-bit Wine runs on every host this project supports: not running it is a
+        # broken installation, not a limit of the host.
+        [[ $arch == win64 ]] && { echo "64-bit Wine does not run here: $why_not" >&2; exit 1; }
+        summary+=("$arch: not run: $why_not")
+        continue
+      fi
+      # The 64-bit build shows every case; the 32-bit one those that differ by build.
+      label=()
+      [[ $arch == win32 ]] && label=(-L every_build)
+      log=$OUT/$arch/ctest.log
+      if ctest --test-dir "$OUT/$arch" --output-on-failure -j"$JOBS" "${label[@]}" 2>&1 | tee "$log"; then :; else failed=1; fi
+      # Counted: the tests that ran under Wine (win32_binaries reads the files only).
+      ran=$(grep -E 'Test +#[0-9]+: .* (Passed|\*\*\*Failed)' "$log" | grep -vc 'win32_binaries' || true)
+      skipped=$(grep -E 'Test +#[0-9]+: .* \*\*\*Skipped' "$log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+).*/\1/' | tr '\n' ' ' || true)
+      summary+=("$arch: ran $ran tests under $arch Wine${skipped:+; skipped: $skipped}${label:+ (label every_build)}")
+      # A build that ran no case under Wine has shown nothing.
+      ((ran > 0)) || { echo "$arch: no test ran under Wine" >&2; failed=1; }
+    done
+    echo "== Windows tests"
+    printf '   %s\n' "${summary[@]}"
     report "tests" "$t0"
+    exit $failed
     ;;
-  play)
-    cd "$BUILD/play" && exec wine ./Dunaclivo.exe
-    ;;
-  bench)
-    bash "$ROOT/bench/win32/run.sh" "$BUILD"
+  play|bench)
+    host_runs win32
+    arch=win64
+    # The program as it has always been where the host runs it; else the 64-bit one.
+    ((runs)) && arch=win32
+    echo "== the $arch build under $arch Wine${why_not:+ (not win32: $why_not)}"
+    if [[ $1 == play ]]; then
+      cd "$OUT/$arch/play"
+      export DUNACLIVO_WIN_ARCH=$arch WINEPREFIX=$OUT/$arch/wineprefix
+      source "$ROOT/tests/win32/wine_env.sh"
+      trap - EXIT
+      exec "$DUNACLIVO_WINE" ./Dunaclivo.exe
+    fi
+    DUNACLIVO_WIN_ARCH=$arch bash "$ROOT/bench/win32/run.sh" "$OUT/$arch"
     ;;
   *) echo "usage: ./setup.sh windows [build|test|play|bench]" >&2; exit 2 ;;
 esac

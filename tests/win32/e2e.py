@@ -19,7 +19,10 @@ with xwininfo and screenshots. One case per run:
              open the documents in the text files' program
   scale2     at 192 dpi the main window is twice the face, drawn from the twice-size
              pictures
-Exit status 77 (skipped) with the reason printed where Wine cannot start."""
+Runs under the Wine of the build's architecture (DUNACLIVO_WIN_ARCH, WINEPREFIX: see
+wine_env.sh). Exit status 77 (skipped) with the reason printed where this host cannot run
+that Wine (32-bit Wine on a kernel without 32-bit support); a Wine that runs here but does
+not start the session is a failure."""
 import argparse
 import os
 import shutil
@@ -34,6 +37,9 @@ sys.path.insert(0, HERE)
 import screen  # noqa: E402
 
 SKIP = 77
+# The loader of the build's architecture (tests/win32/wine_env.sh sets it): 64-bit Wine
+# for the 64-bit build, 32-bit Wine for the 32-bit one.
+WINE = os.environ.get("DUNACLIVO_WINE", "wine")
 CLIENT_W, CLIENT_H = 465, 739
 SCREEN_W, SCREEN_H = 1280, 1024
 
@@ -107,9 +113,13 @@ class Desktop:
     def run(self, *args, timeout=60):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=timeout)
 
+    def wine(self, *args, timeout=60):
+        """Runs a Windows program (or one of Wine's: reg, winepath, taskkill) in the prefix."""
+        return self.run(WINE, *args, timeout=timeout)
+
     def wine_probe(self, *args, timeout=60, display=True):
         env = self.env if display else dict(self.env, DISPLAY="")
-        out = subprocess.run(["wine", self.probe, *args], env=env, capture_output=True, text=True,
+        out = subprocess.run([WINE, self.probe, *args], env=env, capture_output=True, text=True,
                              timeout=timeout)
         if out.returncode != 0:
             raise Failure("probe %s failed: %s" % (" ".join(args), out.stderr[-500:]))
@@ -163,7 +173,7 @@ class Desktop:
 
     def start_game(self, folder, extra_env=None):
         env = dict(self.env, **(extra_env or {}))
-        p = subprocess.Popen(["wine", "Dunaclivo.exe"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        p = subprocess.Popen([WINE, "Dunaclivo.exe"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(p)
         return p
@@ -184,24 +194,28 @@ class Desktop:
 
 
 def ensure_wine(probe):
-    """Starts this prefix's Wine session (detached); returns the reason when Wine cannot run."""
-    if not shutil.which("wine"):
-        return "wine is not installed"
+    """Starts this prefix's Wine session (detached); returns the reason when this host cannot
+    run the build's Wine, and fails when a Wine that runs here does not start the session."""
+    global WINE
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         return "Xvfb or xdotool is missing"
-    # The build's Wine settings (prefix, DLL overrides), and its session running.
-    started = subprocess.run(["bash", "-c", "source '%s/wine_env.sh' && wine_session_start && env -0" % HERE],
+    # The build's Wine (architecture, loader, prefix, DLL overrides), and its session running.
+    started = subprocess.run(["bash", "-c", "source '%s/wine_env.sh' && { reason=$(wine_runs) || "
+                              "{ echo \"$reason\" >&2; exit 77; }; } && wine_session_start && env -0" % HERE],
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+    if started.returncode == SKIP:
+        return started.stderr.decode(errors="replace").strip()
     if started.returncode != 0:
-        return "the Wine session does not start"
+        raise Failure("the Wine session does not start in %s" % os.environ.get("WINEPREFIX", "the default prefix"))
     for entry in started.stdout.split(b"\0"):
         key, _, value = entry.decode(errors="replace").partition("=")
-        if key.startswith("WINE"):
+        if key.startswith("WINE") or key.startswith("DUNACLIVO_WIN"):
             os.environ[key] = value
-    out = subprocess.run(["wine", probe, "catalogue"], capture_output=True, text=True, timeout=120,
+    WINE = os.environ["DUNACLIVO_WINE"]
+    out = subprocess.run([WINE, probe, "catalogue"], capture_output=True, text=True, timeout=120,
                          env=dict(os.environ, DISPLAY=""))
     if out.returncode != 0 or "Im_Principale" not in out.stdout:
-        return "Wine cannot run a 32-bit program: " + (out.stderr or out.stdout)[-300:]
+        raise Failure("Wine runs no program of this build: " + (out.stderr or out.stdout)[-300:])
     return None
 
 
@@ -402,7 +416,7 @@ def case_held_ctrl(desk, args):
         if target != lane:
             desk.xdotool("key", "Left" if target < lane else "Right")
 
-    holder = subprocess.Popen(["wine", args.probe, "hold-ctrl", "33", "15000"], env=desk.env,
+    holder = subprocess.Popen([WINE, args.probe, "hold-ctrl", "33", "15000"], env=desk.env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     desk.procs.append(holder)
     try:
@@ -529,7 +543,7 @@ def case_error_repeat(desk, args):
 
 
 def wine_path(desk, windows_path):
-    out = desk.run("winepath", "-u", windows_path)
+    out = desk.wine("winepath", "-u", windows_path)
     return out.stdout.strip()
 
 
@@ -539,18 +553,43 @@ def case_installer(desk, args):
     menu = wine_path(desk, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Dunaclivo")
     key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Dunaclivo"
     check(not os.path.exists(folder), "%s exists before the install" % folder)
-    out = desk.run("wine", args.installer, "/S", timeout=120)
+    out = desk.wine(args.installer, "/S", timeout=120)
     check(out.returncode == 0, "the silent install failed: %s" % out.stderr[-300:])
     expected = {"Dunaclivo.exe", "readme.txt", "whatsnew.txt", "Uninstall.exe", "SOUND"}
     check(set(os.listdir(folder)) == expected, "installed: %s" % sorted(os.listdir(folder)))
     check(sorted(os.listdir(os.path.join(folder, "SOUND"))) == sorted(os.listdir(os.path.join(args.play, "SOUND"))),
           "SOUND folder differs from the build's")
     check(os.path.isfile(os.path.join(menu, "Dunaclivo.lnk")), "no Start-menu shortcut")
-    registered = desk.run("wine", "reg", "query", key, "/v", "UninstallString")
-    check(registered.returncode == 0 and "Uninstall.exe" in registered.stdout, "no uninstaller registered")
+    # The entry in the list of installed apps, as Windows reads it (reg.exe of the build's
+    # architecture reads that architecture's registry view).
+    registered = desk.wine("reg", "query", key)
+    check(registered.returncode == 0, "no uninstall entry at %s" % key)
+    values = {}
+    for line in registered.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1].startswith("REG_"):
+            values[parts[0]] = parts[2]
+    install_dir = "C:\\Program Files\\Dunaclivo"
+    uninstaller = install_dir + "\\Uninstall.exe"
+    expected_values = {
+        "DisplayName": "Dunaclivo (64-bit)" if os.environ["DUNACLIVO_WIN_ARCH"] == "win64" else "Dunaclivo",
+        "DisplayVersion": args.version,
+        "Publisher": "The Dunaclivo developers",
+        "DisplayIcon": install_dir + "\\Dunaclivo.exe,0",
+        "InstallLocation": install_dir,
+        "UninstallString": '"%s"' % uninstaller,
+        "QuietUninstallString": '"%s" /S' % uninstaller,
+        "NoModify": "0x1",
+        "NoRepair": "0x1",
+    }
+    for name, value in expected_values.items():
+        check(values.get(name) == value, "uninstall entry %s is %r, not %r" % (name, values.get(name), value))
+    size_kb = int(values.get("EstimatedSize", "0"), 16)
+    files_kb = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(folder) for f in fs) // 1024
+    check(abs(size_kb - files_kb) <= 64, "EstimatedSize %d KB, the install folder holds %d KB" % (size_kb, files_kb))
 
     # Started through the shortcut (its working folder): the windows come up, no error box.
-    started = subprocess.Popen(["wine", "start", "/unix", os.path.join(menu, "Dunaclivo.lnk")], env=desk.env,
+    started = subprocess.Popen([WINE, "start", "/unix", os.path.join(menu, "Dunaclivo.lnk")], env=desk.env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     desk.procs.append(started)
     wait_until("the splash", lambda: desk.window("About Dunax..."))
@@ -559,14 +598,14 @@ def case_installer(desk, args):
     boxes = [line for line in desk.wine_probe("boxes").splitlines() if line.startswith("box\t")]
     check(not boxes and not desk.window("Dunaclivo"), "error box from the shortcut's start: %s" % boxes)
     desk.shot("installer-started")
-    out = desk.run("wine", "taskkill", "/im", "Dunaclivo.exe", "/f")
+    out = desk.wine("taskkill", "/im", "Dunaclivo.exe", "/f")
     wait_until("the game to end", lambda: not desk.windows("Dunaclivo 2.00"), 30)
 
     # The uninstaller copies itself away and removes everything, then itself.
-    out = desk.run("wine", os.path.join(folder, "Uninstall.exe"), "/S", timeout=120)
+    out = desk.wine(os.path.join(folder, "Uninstall.exe"), "/S", timeout=120)
     wait_until("the install folder removed", lambda: not os.path.exists(folder), 60)
     check(not os.path.exists(menu), "the Start-menu folder is left")
-    gone = desk.run("wine", "reg", "query", key)
+    gone = desk.wine("reg", "query", key)
     check(gone.returncode != 0, "the uninstall key is left")
 
 
@@ -690,7 +729,7 @@ def case_shell(desk, args):
                               % (key, document, x_titles(desk), desk.wine_probe("foreground").strip()))
             desk.shot("shell-%s" % document)
             # Notepad closed, the keyboard back to the game.
-            desk.run("wine", "taskkill", "/im", "notepad.exe", "/f")
+            desk.wine("taskkill", "/im", "notepad.exe", "/f")
             wait_until("notepad closed", lambda: not any("notepad" in t.lower() for t in x_titles(desk)), 30)
             desk.xdotool("mousemove", lcd[0], lcd[1], "click", 1)
             wait_until("the game active", lambda: desk.wine_probe("foreground").strip() == "Dunaclivo 2.00", 15)
@@ -716,15 +755,15 @@ def case_shell(desk, args):
             if value is not None:
                 set_registry_default(desk, key, value)
             else:
-                desk.run("wine", "reg", "delete", key, "/f")
+                desk.wine("reg", "delete", key, "/f")
 
 
 def wine_path_w(desk, unix_path):
-    return desk.run("winepath", "-w", unix_path).stdout.strip()
+    return desk.wine("winepath", "-w", unix_path).stdout.strip()
 
 
 def registry_default(desk, key):
-    out = desk.run("wine", "reg", "query", key, "/ve")
+    out = desk.wine("reg", "query", key, "/ve")
     for line in out.stdout.splitlines():
         if "REG_SZ" in line:
             return line.split("REG_SZ", 1)[1].strip()
@@ -732,7 +771,7 @@ def registry_default(desk, key):
 
 
 def set_registry_default(desk, key, value):
-    out = desk.run("wine", "reg", "add", key, "/ve", "/t", "REG_SZ", "/d", value, "/f")
+    out = desk.wine("reg", "add", key, "/ve", "/t", "REG_SZ", "/d", value, "/f")
     check(out.returncode == 0, "reg add %s failed: %s" % (key, out.stderr[-300:]))
 
 
@@ -760,7 +799,7 @@ def case_scale2(desk, args):
     """At a whole-display scale of 2 (192 dpi in the prefix) the main window's client is
     twice the face, and its scenery is the twice-size picture, device pixel for pixel."""
     key = "HKCU\\Control Panel\\Desktop"
-    set_dpi = desk.run("wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192", "/f")
+    set_dpi = desk.wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192", "/f")
     check(set_dpi.returncode == 0, "cannot set the prefix's dpi: %s" % set_dpi.stderr[-300:])
     try:
         restart_wine_session()   # the dpi is read when the session starts
@@ -791,7 +830,7 @@ def case_scale2(desk, args):
         print("scale 2: %d of %d pixels as the twice-size picture, %d as the designed one doubled"
               % (fine_match, len(seen), doubled_match))
     finally:
-        desk.run("wine", "reg", "delete", key, "/v", "LogPixels", "/f")
+        desk.wine("reg", "delete", key, "/v", "LogPixels", "/f")
 
 
 CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer,
@@ -806,11 +845,17 @@ def main():
     parser.add_argument("--play", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--installer")
+    parser.add_argument("--version", default="2.0.0")
     args = parser.parse_args()
-    reason = ensure_wine(args.probe)
+    try:
+        reason = ensure_wine(args.probe)
+    except Failure as e:
+        print("FAIL:", e)
+        return 1
     if reason:
         print("SKIP:", reason)
         return SKIP
+    print("under %s Wine (%s), prefix %s" % (os.environ["DUNACLIVO_WIN_ARCH"], WINE, os.environ["WINEPREFIX"]))
     desk = Desktop(args.probe)
     try:
         CASES[args.case](desk, args)

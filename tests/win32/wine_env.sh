@@ -1,26 +1,62 @@
-# Sourced by the Windows build and its tests: a private Wine prefix and one Wine
-# session kept running (wineserver -p), started detached so that no test inherits
-# its pipes and none pays the session's start-up.
+# Sourced by the Windows build, its tests and benchmarks: the Wine of one architecture,
+# a private prefix for it and one Wine session kept running (wineserver -p), started
+# detached so that no test inherits its pipes and none pays the session's start-up.
+#   DUNACLIVO_WIN_ARCH   win64 (default: 64-bit Wine, which every x86-64 host runs) or
+#                        win32 (32-bit Wine: only where the kernel runs 32-bit programs)
+#   WINEPREFIX           default build-windows/<arch>/wineprefix
+# Gives DUNACLIVO_WINE, the loader that runs this architecture's programs, and:
+#   wine_runs            true when that loader starts here (else prints why not)
 #   wine_session_start   creates the prefix when needed, starts the session (without a
-#                        display; `wine_session_start here` on the current DISPLAY)
+#                        display; `wine_session_start here` on the current DISPLAY); it
+#                        stays until stopped, or DUNACLIVO_WINE_LINGER seconds after its
+#                        last program where that is set
 #   wine_session_stop    ends this prefix's session
-#   wine_usable          true when a 32-bit program runs (else prints why not)
+#   wine_usable          true when a program of this architecture runs (else prints why not)
+#   wine                 runs a program with this architecture's loader
 
 WIN32_BUILD_OUT=${WIN32_BUILD_OUT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build-windows}
-export WINEPREFIX=${WINEPREFIX:-$WIN32_BUILD_OUT/wineprefix}
-export WINEARCH=${WINEARCH:-win32}
+export DUNACLIVO_WIN_ARCH=${DUNACLIVO_WIN_ARCH:-win64}
+case $DUNACLIVO_WIN_ARCH in
+  # Debian's loaders, called directly: /usr/bin/wine prefers the 32-bit one whenever it
+  # is installed, even where the kernel cannot run it.
+  win32) export DUNACLIVO_WINE=${DUNACLIVO_WINE32_LOADER:-/usr/lib/wine/wine} ;;
+  win64) export DUNACLIVO_WINE=${DUNACLIVO_WINE64_LOADER:-/usr/lib/wine/wine64}
+         export WINELOADER=$DUNACLIVO_WINE ;;
+  *) echo "wine_env.sh: DUNACLIVO_WIN_ARCH is win32 or win64, not '$DUNACLIVO_WIN_ARCH'" >&2; return 2 ;;
+esac
+export WINEARCH=$DUNACLIVO_WIN_ARCH
+export WINEPREFIX=${WINEPREFIX:-$WIN32_BUILD_OUT/$DUNACLIVO_WIN_ARCH/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No desktop menu entries, no offers to install Mono or Gecko.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}
 
+wine() { "$DUNACLIVO_WINE" "$@"; }
+
+wine_runs() {
+  if [[ ! -x $DUNACLIVO_WINE ]]; then
+    echo "$DUNACLIVO_WIN_ARCH Wine is not installed ($DUNACLIVO_WINE is missing)"
+    return 1
+  fi
+  local out
+  if ! out=$("$DUNACLIVO_WINE" --version 2>&1 </dev/null); then
+    if [[ $out == *"Exec format error"* ]]; then
+      echo "this host's kernel runs no 32-bit program, so $DUNACLIVO_WIN_ARCH Wine cannot start ($DUNACLIVO_WINE: Exec format error)"
+    else
+      echo "$DUNACLIVO_WIN_ARCH Wine does not start: ${out:0:300}"
+    fi
+    return 1
+  fi
+  return 0
+}
+
 wine_session_start() {
-  command -v wine >/dev/null && command -v wineserver >/dev/null || return 1
+  wine_runs >/dev/null && command -v wineserver >/dev/null || return 1
   mkdir -p "$(dirname "$WINEPREFIX")"
   local fresh=0 display=
   [[ -f $WINEPREFIX/system.reg ]] || fresh=1
   # Wine's desktop process serves the display it was started on.
   [[ ${1:-} == here ]] && display=${DISPLAY:-}
-  DISPLAY=$display setsid sh -c 'wineserver -p; wine wineboot -i' </dev/null >/dev/null 2>&1 || return 1
+  DISPLAY=$display setsid sh -c "wineserver -p${DUNACLIVO_WINE_LINGER:-}; \"\$DUNACLIVO_WINE\" wineboot -i" </dev/null >/dev/null 2>&1 || return 1
   if ((fresh)); then
     # Windows of their own, without the X window manager (none runs in the tests):
     # closing a message box then takes no extra seconds.
@@ -29,7 +65,7 @@ wine_session_start() {
     # The registry is written when the session ends: restart it.
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    DISPLAY=$display setsid sh -c 'wineserver -p; wine wineboot' </dev/null >/dev/null 2>&1 || return 1
+    DISPLAY=$display setsid sh -c "wineserver -p${DUNACLIVO_WINE_LINGER:-}; \"\$DUNACLIVO_WINE\" wineboot" </dev/null >/dev/null 2>&1 || return 1
   fi
   return 0
 }
@@ -39,19 +75,16 @@ wine_session_stop() {
   wineserver -k 2>/dev/null || true
 }
 
-# True when Wine starts a 32-bit Windows program here; otherwise prints the reason.
+# True when Wine starts a program of this architecture here; otherwise prints the reason.
 wine_usable() {
-  if ! command -v wine >/dev/null; then
-    echo "wine is not installed"
-    return 1
-  fi
+  wine_runs || return 1
   if [[ ! -d $WINEPREFIX ]]; then
     echo "no Wine prefix at $WINEPREFIX (wine_session_start failed)"
     return 1
   fi
   local out
   if ! out=$(DISPLAY= timeout 60 wine cmd /c echo wine-ok </dev/null 2>&1) || [[ $out != *wine-ok* ]]; then
-    echo "Wine cannot start a program: ${out:0:300}"
+    echo "$DUNACLIVO_WIN_ARCH Wine cannot start a program: ${out:0:300}"
     return 1
   fi
   return 0
