@@ -26,10 +26,12 @@ seconds() { date +%s; }
 apt_conf=$(mktemp)
 cleanup() {
   rm -f "$apt_conf"
-  local arch
-  for arch in "${ARCHS[@]}"; do
-    (DUNACLIVO_WIN_ARCH=$arch WINEPREFIX=$OUT/$arch/wineprefix; source "$ROOT/tests/win32/wine_env.sh" && wine_session_stop)
+  # The tests' Wine sessions: each build's prefix, and the 32-bit build's on 64-bit Windows.
+  local prefix
+  for prefix in "$OUT"/win32/wineprefix "$OUT"/win32/wineprefix-win64 "$OUT"/win64/wineprefix; do
+    [[ -d $prefix ]] && (DUNACLIVO_WIN_ARCH=win64 WINEPREFIX=$prefix; source "$ROOT/tests/win32/wine_env.sh" && wine_session_stop)
   done
+  return 0
 }
 trap cleanup EXIT
 echo 'DPkg::Lock::Timeout "900";' >"$apt_conf"
@@ -113,24 +115,30 @@ case "${1:-build}" in
     failed=0
     for arch in win64 win32; do
       host_runs "$arch"
-      if ((!runs)); then
-        # The 64-bit Wine runs on every host this project supports: not running it is a
-        # broken installation, not a limit of the host.
-        [[ $arch == win64 ]] && { echo "64-bit Wine does not run here: $why_not" >&2; exit 1; }
-        summary+=("$arch: not run: $why_not")
-        continue
+      # The 64-bit Wine runs on every host this project supports: not running it is a
+      # broken installation, not a limit of the host.
+      if ((!runs)) && [[ $arch == win64 ]]; then
+        echo "64-bit Wine does not run here: $why_not" >&2
+        exit 1
       fi
-      # The 64-bit build shows every case; the 32-bit one those that differ by build.
+      # The 64-bit build shows every case; the 32-bit one those that differ by build (where
+      # the host runs no 32-bit program its Wine cases skip, and the binaries check runs).
       label=()
       [[ $arch == win32 ]] && label=(-L every_build)
       log=$OUT/$arch/ctest.log
       if ctest --test-dir "$OUT/$arch" --output-on-failure -j"$JOBS" "${label[@]}" 2>&1 | tee "$log"; then :; else failed=1; fi
       # Counted: the tests that ran under Wine (win32_binaries reads the files only).
-      ran=$(grep -E 'Test +#[0-9]+: .* (Passed|\*\*\*Failed)' "$log" | grep -vc 'win32_binaries' || true)
-      skipped=$(grep -E 'Test +#[0-9]+: .* \*\*\*Skipped' "$log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+).*/\1/' | tr '\n' ' ' || true)
-      summary+=("$arch: ran $ran tests under $arch Wine${skipped:+; skipped: $skipped}${label:+ (label every_build)}")
-      # A build that ran no case under Wine has shown nothing.
-      ((ran > 0)) || { echo "$arch: no test ran under Wine" >&2; failed=1; }
+      ran=$(grep -E 'Test +#[0-9]+: .*(Passed|\*\*\*Failed)' "$log" | grep -vc 'win32_binaries' || true)
+      skipped=$(grep -E 'Test +#[0-9]+: .*\*\*\*Skipped' "$log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+).*/\1/' | tr '\n' ' ' || true)
+      line="$arch: $ran tests ran under Wine${label:+ (label every_build)}"
+      [[ -n $skipped ]] && line+="; skipped: ${skipped% }"
+      ((runs)) || line+=" ($why_not)"
+      summary+=("$line")
+      # A build whose Wine runs here and that ran nothing under it has shown nothing.
+      if ((runs && ran == 0)); then
+        echo "$arch: no test ran under Wine" >&2
+        failed=1
+      fi
     done
     echo "== Windows tests"
     printf '   %s\n' "${summary[@]}"

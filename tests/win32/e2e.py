@@ -122,7 +122,7 @@ class Desktop:
         out = subprocess.run([WINE, self.probe, *args], env=env, capture_output=True, text=True,
                              timeout=timeout)
         if out.returncode != 0:
-            raise Failure("probe %s failed: %s" % (" ".join(args), out.stderr[-500:]))
+            raise Failure("probe %s failed (exit status %d): %s" % (" ".join(args), out.returncode, out.stderr[-500:]))
         return out.stdout
 
     def xdotool(self, *args):
@@ -549,7 +549,12 @@ def wine_path(desk, windows_path):
 
 def case_installer(desk, args):
     check(args.installer and os.path.isfile(args.installer), "no installer at %s" % args.installer)
-    folder = wine_path(desk, "C:\\Program Files\\Dunaclivo")
+    # A 32-bit program on 64-bit Windows goes to Program Files (x86) and the 32-bit
+    # registry view; otherwise Program Files, in the system's own view.
+    wow64 = os.environ["DUNACLIVO_WIN_ARCH"] == "win32" and os.environ["DUNACLIVO_WINDOWS"] == "win64"
+    install_dir = "C:\\Program Files (x86)\\Dunaclivo" if wow64 else "C:\\Program Files\\Dunaclivo"
+    view = ["/reg:32"] if wow64 else []
+    folder = wine_path(desk, install_dir)
     menu = wine_path(desk, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Dunaclivo")
     key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Dunaclivo"
     check(not os.path.exists(folder), "%s exists before the install" % folder)
@@ -560,16 +565,14 @@ def case_installer(desk, args):
     check(sorted(os.listdir(os.path.join(folder, "SOUND"))) == sorted(os.listdir(os.path.join(args.play, "SOUND"))),
           "SOUND folder differs from the build's")
     check(os.path.isfile(os.path.join(menu, "Dunaclivo.lnk")), "no Start-menu shortcut")
-    # The entry in the list of installed apps, as Windows reads it (reg.exe of the build's
-    # architecture reads that architecture's registry view).
-    registered = desk.wine("reg", "query", key)
-    check(registered.returncode == 0, "no uninstall entry at %s" % key)
+    # The entry in the list of installed apps, as Windows reads it.
+    registered = desk.wine("reg", "query", key, *view)
+    check(registered.returncode == 0, "no uninstall entry at %s %s" % (key, " ".join(view)))
     values = {}
     for line in registered.stdout.splitlines():
         parts = line.strip().split(None, 2)
         if len(parts) == 3 and parts[1].startswith("REG_"):
             values[parts[0]] = parts[2]
-    install_dir = "C:\\Program Files\\Dunaclivo"
     uninstaller = install_dir + "\\Uninstall.exe"
     expected_values = {
         "DisplayName": "Dunaclivo (64-bit)" if os.environ["DUNACLIVO_WIN_ARCH"] == "win64" else "Dunaclivo",
@@ -605,7 +608,7 @@ def case_installer(desk, args):
     out = desk.wine(os.path.join(folder, "Uninstall.exe"), "/S", timeout=120)
     wait_until("the install folder removed", lambda: not os.path.exists(folder), 60)
     check(not os.path.exists(menu), "the Start-menu folder is left")
-    gone = desk.wine("reg", "query", key)
+    gone = desk.wine("reg", "query", key, *view)
     check(gone.returncode != 0, "the uninstall key is left")
 
 
@@ -855,7 +858,8 @@ def main():
     if reason:
         print("SKIP:", reason)
         return SKIP
-    print("under %s Wine (%s), prefix %s" % (os.environ["DUNACLIVO_WIN_ARCH"], WINE, os.environ["WINEPREFIX"]))
+    print("the %s program on %s Windows under Wine (%s), prefix %s"
+          % (os.environ["DUNACLIVO_WIN_ARCH"], os.environ["DUNACLIVO_WINDOWS"], WINE, os.environ["WINEPREFIX"]))
     desk = Desktop(args.probe)
     try:
         CASES[args.case](desk, args)
