@@ -86,6 +86,8 @@ MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& erro
     const std::string caption(layout.caption);
     hwnd_ = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, layout.left, layout.top, layout.clientWidth,
                             layout.clientHeight, nullptr, nullptr, instance, this);
+    // The error boxes belong to this window: Windows keeps them above it.
+    errors_.setOwner(hwnd_);
     createHints();
     updateScale(windowDpi(hwnd_));
 
@@ -346,9 +348,6 @@ void MainWindow::showSplash()
     if (!splash_)
         return;
     splash_->show();
-    // An error raised during creation (a missing sound file) is already on screen:
-    // keep it above the splash so it can be read.
-    errors_.raiseAll();
 }
 
 game::ShiftState MainWindow::shiftState(bool dbl) const
@@ -477,6 +476,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             PostMessageA(hwnd_, kActivated, 0, 0);
         break;
     case kActivated:
+        // Activated, this window has come to the front: the error boxes go back above
+        // it. Owning them keeps them there on Windows; under Wine the window coming on
+        // screen at PLAY is put above them all the same.
+        errors_.raiseAll();
         if (form_)
             form_->entry([this] { form_->FormActivate(); });
         return 0;
