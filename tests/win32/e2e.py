@@ -16,8 +16,9 @@ with xwininfo and screenshots. One case per run:
              error box, the uninstaller leaving nothing
   sound      every sound the game plays reaches a private PipeWire server
   shell      the splash's links open their addresses through the protocols' handler;
-             Alt+F4 on the splash is PLAY; the face's hints show as tooltips; F2 and F3
-             open the documents in the text files' program
+             Alt+F4 on the splash is PLAY; the face's hints show as tooltips, none over
+             a pressed (hidden) button; F2 and F3 open the documents in the text files'
+             program
   scale2     at 192 dpi the main window is twice the face, drawn from the twice-size
              pictures
 Exit status 77 (skipped) with the reason printed where Wine cannot start."""
@@ -680,7 +681,7 @@ def case_sound(desk, args):
 def case_shell(desk, args):
     """What the windows hand to Windows: the splash's links open their addresses through
     the protocol's handler, Alt+F4 on the splash is PLAY, the face's hints show as
-    tooltips, F2 and F3 open the documents in the program registered for text files."""
+    tooltips (none over a pressed button), F2 and F3 open the documents in the program registered for text files."""
     # The protocols' handler in this prefix: the probe writing the address it is given.
     out_file = os.path.join(tempfile.mkdtemp(prefix="dunaclivo-shell-"), "opened.txt")
     win_out = wine_path_w(desk, out_file)
@@ -727,6 +728,26 @@ def case_shell(desk, args):
                 return shot.count((0, 0, 0), left, top, left + width, top + height, 30) < width * height // 2
             wait_until("%s's tooltip drawn" % name, drawn, 10, 0.2)
             desk.shot("shell-tooltip-%s" % name)
+
+        # A pressed case button is hidden, the case's own drawing showing where it was:
+        # the pointer resting or moving on it while it is held shows no hint. Released,
+        # the button is back and so is its hint.
+        x, y = game.face_point("Im_Sound")
+        sound_hint = dict(hints)["Im_Sound"]
+        desk.xdotool("mousemove", lcd[0], 5)
+        wait_until("no tooltip before the press", lambda: not tips(), 15)
+        desk.xdotool("mousemove", x, y, "mousedown", 1)
+        try:
+            desk.xdotool("mousemove", x + 2, y + 1)
+            held = time.monotonic()
+            while time.monotonic() - held < 2.5:
+                shown = tips()
+                check(not shown, "a tooltip over the pressed SOUND button: %s" % shown)
+        finally:
+            desk.xdotool("mouseup", 1)
+        desk.xdotool("mousemove", x, y)
+        shown = wait_until("the SOUND button's tooltip after the release", tips, 15)
+        check(shown[0][0] == sound_hint, "the released SOUND button shows %r, not %r" % (shown[0][0], sound_hint))
 
         # F2 and F3: the documents in the text files' program (Wine's notepad).
         desk.xdotool("mousemove", lcd[0], lcd[1], "click", 1)
