@@ -303,6 +303,12 @@ LRESULT DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (onRaised && IsWindowVisible(hwnd_) && (pos->flags & (SWP_SHOWWINDOW | SWP_NOZORDER)) != SWP_NOZORDER)
+            onRaised();
+        break;
+    }
     case WM_CLOSE:
         if (onClose)
             onClose();

@@ -32,6 +32,9 @@ public:
     std::function<void()> onButton;
     // The window is asked to close (its close button, Alt+F4). It is hidden afterwards.
     std::function<void()> onClose;
+    // The window came up among the windows (shown, activated, clicked): what must stay
+    // above it (the error boxes) is raised again.
+    std::function<void()> onRaised;
 
 private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -91,7 +91,7 @@ HWND ErrorBoxes::create(const std::string& text)
 
     auto* data = new BoxData{this};
     const std::string title(face::kApplicationTitle);
-    HWND box = CreateWindowExA(exStyle, kClassName, title.c_str(), style, x, y, width, height, nullptr, nullptr,
+    HWND box = CreateWindowExA(exStyle, kClassName, title.c_str(), style, x, y, width, height, owner_, nullptr,
                                instance_, data);
     if (!box) {
         delete data;

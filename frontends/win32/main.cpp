@@ -60,6 +60,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     splash.onClose = [&window] { window.placeForPlay(); };
     splash.onButton = [&splash] { PostMessageA(splash.hwnd(), WM_CLOSE, 0, 0); };
     splash.onLink = &win32::MainWindow::shellOpen;
+    // The error boxes stay above the splash and the about window whenever they come up
+    // (a box raised while the program starts is there before the splash).
+    splash.onRaised = about.onRaised = [&errors] { errors.raiseAll(); };
     window.setSplash(&splash);
     window.setAbout(&about);
 

@@ -86,6 +86,8 @@ MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& erro
     const std::string caption(layout.caption);
     hwnd_ = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, layout.left, layout.top, layout.clientWidth,
                             layout.clientHeight, nullptr, nullptr, instance, this);
+    // The error boxes belong to this window: Windows keeps them above it.
+    errors_.setOwner(hwnd_);
     createHints();
     updateScale(windowDpi(hwnd_));
 
@@ -139,11 +141,13 @@ void MainWindow::updateScale(int dpi)
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     createBackBuffer();
-    placeHints();
 }
 
-// A tooltip for every element with a hint (the case buttons, the arrow areas), shown
-// while the pointer rests on its rectangle.
+// The face's hints in one tooltip over the whole client area. Its text is asked for
+// when it is about to show: the hint of the element the face's hit test finds under the
+// pointer then, and none where that element has no hint (a pressed case button is
+// hidden, the case under it). The pointer coming onto another element takes down the
+// tip shown, so that the new element's hint comes after the usual delay.
 void MainWindow::createHints()
 {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
@@ -153,35 +157,41 @@ void MainWindow::createHints()
                                nullptr);
     if (!tooltip_)
         return;
-    for (const face::Element& e : face::catalogue()) {
-        if (e.hint.empty())
-            continue;
-        hintTexts_.emplace_back(static_cast<size_t>(e.id), std::string(e.hint));
-    }
-    for (auto& [id, text] : hintTexts_) {
-        TTTOOLINFOA tool{};
-        tool.cbSize = TTTOOLINFOA_V2_SIZE;
-        tool.uFlags = TTF_SUBCLASS;
-        tool.hwnd = hwnd_;
-        tool.uId = id;
-        tool.lpszText = text.data();
-        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND;   // the window's whole client area; the mouse relayed by handle()
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    tool.lpszText = LPSTR_TEXTCALLBACKA;
+    SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void MainWindow::placeHints()
+// Hands a mouse message to the tooltip, after taking down its tip when the pointer has
+// moved onto another element.
+void MainWindow::relayToHints(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!tooltip_)
         return;
-    for (const auto& hint : hintTexts_) {
-        const face::Rect& r = face::catalogue()[hint.first].rect;
-        TTTOOLINFOA tool{};
-        tool.cbSize = TTTOOLINFOA_V2_SIZE;
-        tool.hwnd = hwnd_;
-        tool.uId = hint.first;
-        tool.rect = RECT{r.left * scale_, r.top * scale_, (r.left + r.width) * scale_, (r.top + r.height) * scale_};
-        SendMessageA(tooltip_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+    if (message == WM_MOUSEMOVE) {
+        const auto under = elementAtPointer();
+        if (under != underPointer_) {
+            underPointer_ = under;
+            SendMessageA(tooltip_, TTM_POP, 0, 0);
+        }
     }
+    const DWORD pos = GetMessagePos();
+    MSG msg{hwnd_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)}};
+    SendMessageA(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+std::optional<ElementId> MainWindow::elementAtPointer() const
+{
+    if (!form_)
+        return std::nullopt;
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(hwnd_, &p);
+    return form_->Elements.hitTest(floorDiv(p.x, scale_), floorDiv(p.y, scale_));
 }
 
 void MainWindow::createBackBuffer()
@@ -346,9 +356,6 @@ void MainWindow::showSplash()
     if (!splash_)
         return;
     splash_->show();
-    // An error raised during creation (a missing sound file) is already on screen:
-    // keep it above the splash so it can be read.
-    errors_.raiseAll();
 }
 
 game::ShiftState MainWindow::shiftState(bool dbl) const
@@ -452,6 +459,9 @@ LRESULT CALLBACK MainWindow::proc(HWND window, UINT message, WPARAM wParam, LPAR
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The tooltip sees the pointer's moves and presses first.
+    if (message == WM_MOUSEMOVE || (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK))
+        relayToHints(message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -477,6 +487,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             PostMessageA(hwnd_, kActivated, 0, 0);
         break;
     case kActivated:
+        // Activated, this window has come to the front: the error boxes go back above
+        // it. Owning them keeps them there on Windows; under Wine the window coming on
+        // screen at PLAY is put above them all the same.
+        errors_.raiseAll();
         if (form_)
             form_->entry([this] { form_->FormActivate(); });
         return 0;
@@ -564,13 +578,18 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_NOTIFY: {
-        // The tooltip's window text is the hint it shows, for programs that read
-        // windows' texts (screen readers, the tests).
         const auto* note = reinterpret_cast<const NMHDR*>(lParam);
-        if (note->hwndFrom == tooltip_ && note->code == TTN_SHOW) {
-            for (const auto& hint : hintTexts_)
-                if (hint.first == note->idFrom)
-                    SetWindowTextA(tooltip_, hint.second.c_str());
+        if (note->hwndFrom != tooltip_)
+            break;
+        if (note->code == TTN_GETDISPINFOA) {
+            // Empty where the element under the pointer has no hint: no tip shows.
+            const auto under = elementAtPointer();
+            hintShown_ = under ? std::string(face::element(*under).hint) : std::string();
+            reinterpret_cast<NMTTDISPINFOA*>(lParam)->lpszText = hintShown_.data();
+        } else if (note->code == TTN_SHOW) {
+            // The tooltip's window text is the hint it shows, for programs that read
+            // windows' texts (screen readers, the tests).
+            SetWindowTextA(tooltip_, hintShown_.c_str());
         }
         break;
     }

@@ -13,9 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace win32 {
 
@@ -71,7 +70,8 @@ private:
     game::ShiftState shiftState(bool dbl = false) const;
     void updateScale(int dpi);
     void createHints();
-    void placeHints();
+    void relayToHints(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<face::ElementId> elementAtPointer() const;
 
     HINSTANCE instance_;
     TimerDriver& timers_;
@@ -86,7 +86,8 @@ private:
     FacePictures pictures_;
     int scale_ = 1;
     HWND tooltip_ = nullptr;
-    std::vector<std::pair<size_t, std::string>> hintTexts_;   // element index, its hint
+    std::optional<face::ElementId> underPointer_;   // the element the pointer last moved on
+    std::string hintShown_;                          // the text the tooltip was last given
 
     HDC backDc_ = nullptr;
     HBITMAP backBitmap_ = nullptr;

@@ -8,15 +8,17 @@ with xwininfo and screenshots. One case per run:
              repeats a held key) collects a wrench
   menu       a right click opens the menu at the pointer; F1 shows the about window
              at 0, 0; Exit from the menu ends the program
-  error_box  without SOUND\\INIZIO.WAV the error box shows libsndfile's text
+  error_box  without SOUND\\INIZIO.WAV the error box shows libsndfile's text; it stays
+             above the splash, the main window after PLAY and the about window
   error_repeat  without SOUND\\TEMPO.WAV every tick fails alike: one box, raised again
              without taking the keyboard (the arrows still move the bike)
   installer  the installer run silently, the game started from its shortcut with no
              error box, the uninstaller leaving nothing
   sound      every sound the game plays reaches a private PipeWire server
   shell      the splash's links open their addresses through the protocols' handler;
-             Alt+F4 on the splash is PLAY; the face's hints show as tooltips; F2 and F3
-             open the documents in the text files' program
+             Alt+F4 on the splash is PLAY; the face's hints show as tooltips, none over
+             a pressed (hidden) button; F2 and F3 open the documents in the text files'
+             program
   scale2     at 192 dpi the main window is twice the face, drawn from the twice-size
              pictures
 Runs under the Wine of the build's architecture (DUNACLIVO_WIN_ARCH, WINEPREFIX: see
@@ -181,6 +183,17 @@ class Desktop:
     def error_boxes(self):
         """Each error box's title and text, as Windows has them."""
         return [line.split("\t")[1:] for line in self.wine_probe("boxes").splitlines() if line.startswith("box\t")]
+
+    def stacking(self):
+        """The titles of the game's visible windows in Windows' z-order, top first."""
+        return [line.split("\t", 1)[1] for line in self.wine_probe("zorder").splitlines()
+                if line.startswith("window\t")]
+
+    def above(self, upper, lower):
+        """True when the window titled `upper` is above the one titled `lower`, as Windows
+        stacks them (both shown)."""
+        order = self.stacking()
+        return upper in order and lower in order and order.index(upper) < order.index(lower)
 
     def click_ok(self, box):
         """Clicks the OK button of the box window at `box` (its bottom middle)."""
@@ -510,10 +523,50 @@ def case_error_box(desk, args):
     title, text = found[0][0], found[0][1] if len(found[0]) > 1 else ""
     check(title == "Dunaclivo", "box title %r" % title)
     check(text.startswith("System error : "), "box text %r is not libsndfile's" % text)
-    # The splash still comes up behind it, and OK closes the box.
+    # The splash comes up under the box.
     wait_until("the splash", game.splash)
-    box = wait_until("the box window", lambda: desk.window("Dunaclivo"))
-    desk.click_ok(box)
+    wait_until("the box above the splash", lambda: desk.above("Dunaclivo", "About Dunax..."), 10)
+    box = desk.window("Dunaclivo")
+
+    # PLAY (Return: the splash has the keyboard) brings the centred case under the box,
+    # which stays above it: Windows stacks it there, and the screen no longer shows the
+    # case where the box lies over it.
+    game.start_and_play(key="Return")
+    main = game.main()
+    wait_until("the box above the main window", lambda: desk.above("Dunaclivo", "Dunaclivo 2.00"), 10)
+    # A block of the case inside the box's client area, clear of the case's buttons.
+    bx, by, bw, bh = 130, 520, 60, 20
+    left, top = main[4] + bx, main[5] + by
+    check(box[4] <= left and left + bw <= box[4] + box[6] and box[5] <= top and top + bh <= box[5] + box[7],
+          "the block at %d, %d is not inside the box's client area %s" % (left, top, box[4:8]))
+    case = picture_pixels(desk, "Im_Principale.jpg", bx, by, bw, bh)
+
+    def case_hidden():
+        shot = desk.shot()
+        seen = [shot.pixel(left + i, top + j) for j in range(bh) for i in range(bw)]
+        return sum(1 for p, q in zip(seen, case) if max(abs(p[k] - q[k]) for k in range(3)) <= 6) < 0.1 * len(case)
+    try:
+        wait_until("the case hidden under the box", case_hidden, 10, 0.2)
+    finally:
+        desk.shot("error-box-after-play")
+
+    # The about window (F1) comes up under the box too, and keeps the keyboard; so it
+    # does when it is clicked again after the main window.
+    desk.xdotool("key", "F1")
+    about = wait_until("the about window", lambda: desk.window("About he author..."))
+    wait_until("the box above the about window", lambda: desk.above("Dunaclivo", "About he author..."), 10)
+    check(desk.wine_probe("foreground").strip() == "About he author...",
+          "the about window lost the keyboard to %r" % desk.wine_probe("foreground").strip())
+    game.give_keyboard()
+    wait_until("the game active", lambda: desk.wine_probe("foreground").strip() == "Dunaclivo 2.00", 10)
+    desk.xdotool("mousemove", about[0] + about[2] // 2, about[1] + max(2, (about[5] - about[1]) // 2), "click", 1)
+    wait_until("the about window active", lambda: desk.wine_probe("foreground").strip() == "About he author...", 10)
+    check(desk.above("Dunaclivo", "About he author..."), "the clicked about window went above the box: %s"
+          % desk.stacking())
+    desk.shot("error-box-about")
+
+    # OK closes the box.
+    desk.click_ok(desk.window("Dunaclivo"))
     wait_until("the box closed", lambda: not desk.error_boxes(), 20)
 
 
@@ -670,7 +723,7 @@ def case_sound(desk, args):
 def case_shell(desk, args):
     """What the windows hand to Windows: the splash's links open their addresses through
     the protocol's handler, Alt+F4 on the splash is PLAY, the face's hints show as
-    tooltips, F2 and F3 open the documents in the program registered for text files."""
+    tooltips (none over a pressed button), F2 and F3 open the documents in the program registered for text files."""
     # The protocols' handler in this prefix: the probe writing the address it is given.
     out_file = os.path.join(tempfile.mkdtemp(prefix="dunaclivo-shell-"), "opened.txt")
     win_out = wine_path_w(desk, out_file)
@@ -717,6 +770,26 @@ def case_shell(desk, args):
                 return shot.count((0, 0, 0), left, top, left + width, top + height, 30) < width * height // 2
             wait_until("%s's tooltip drawn" % name, drawn, 10, 0.2)
             desk.shot("shell-tooltip-%s" % name)
+
+        # A pressed case button is hidden, the case's own drawing showing where it was:
+        # the pointer resting or moving on it while it is held shows no hint. Released,
+        # the button is back and so is its hint.
+        x, y = game.face_point("Im_Sound")
+        sound_hint = dict(hints)["Im_Sound"]
+        desk.xdotool("mousemove", lcd[0], 5)
+        wait_until("no tooltip before the press", lambda: not tips(), 15)
+        desk.xdotool("mousemove", x, y, "mousedown", 1)
+        try:
+            desk.xdotool("mousemove", x + 2, y + 1)
+            held = time.monotonic()
+            while time.monotonic() - held < 2.5:
+                shown = tips()
+                check(not shown, "a tooltip over the pressed SOUND button: %s" % shown)
+        finally:
+            desk.xdotool("mouseup", 1)
+        desk.xdotool("mousemove", x, y)
+        shown = wait_until("the SOUND button's tooltip after the release", tips, 15)
+        check(shown[0][0] == sound_hint, "the released SOUND button shows %r, not %r" % (shown[0][0], sound_hint))
 
         # F2 and F3: the documents in the text files' program (Wine's notepad).
         desk.xdotool("mousemove", lcd[0], lcd[1], "click", 1)

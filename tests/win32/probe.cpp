@@ -6,6 +6,8 @@
 //                                "rect<TAB>title<TAB>left top width height<TAB>client-left client-top
 //                                client-width client-height"
 //   probe boxes                  every error box: its title, then its text, one per line
+//   probe zorder                 the game's visible windows in Windows' z-order, top first:
+//                                "window<TAB>title"
 //   probe hold-ctrl MS COUNT     CTRL pressed COUNT times MS apart through SendInput (as
 //                                Windows repeats a held key), then released
 //   probe foreground             the foreground window's title
@@ -60,6 +62,16 @@ BOOL CALLBACK listRect(HWND window, LPARAM)
     GetClientRect(window, &area);
     std::printf("rect\t%s\t%ld %ld %ld %ld\t%ld %ld %ld %ld\n", textOf(window).c_str(), r.left, r.top, r.right - r.left,
                 r.bottom - r.top, client.x, client.y, area.right, area.bottom);
+    return TRUE;
+}
+
+// EnumWindows goes through the top-level windows from the top of the z-order down.
+BOOL CALLBACK listStacked(HWND window, LPARAM)
+{
+    char cls[64] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (std::strncmp(cls, "Dunaclivo", 9) == 0 && IsWindowVisible(window))
+        std::printf("window\t%s\n", textOf(window).c_str());
     return TRUE;
 }
 
@@ -145,6 +157,10 @@ int main(int argc, char** argv)
         EnumWindows(&listBox, 0);
         return 0;
     }
+    if (command == "zorder") {
+        EnumWindows(&listStacked, 0);
+        return 0;
+    }
     if (command == "hold-ctrl" && argc > 3) {
         const int ms = std::atoi(argv[2]);
         const int count = std::atoi(argv[3]);
@@ -188,6 +204,6 @@ int main(int argc, char** argv)
         std::printf("%s\n", textOf(GetForegroundWindow()).c_str());
         return 0;
     }
-    std::fprintf(stderr, "usage: probe catalogue | windows | rects | boxes | hold-ctrl MS COUNT | foreground | hints | links | tips | write-arg FILE ARG | pixels FILE X Y W H\n");
+    std::fprintf(stderr, "usage: probe catalogue | windows | rects | boxes | zorder | hold-ctrl MS COUNT | foreground | hints | links | tips | write-arg FILE ARG | pixels FILE X Y W H\n");
     return 2;
 }
