@@ -49,6 +49,8 @@ async function newPage(viewport = { width: 1024, height: 800 }) {
   const page = await browser.newPage();
   await page.setCacheEnabled(false);
   await page.setViewport(viewport);
+  // The page's hooks (window.dunaclivo), which a player's page never loads.
+  await page.evaluateOnNewDocument(() => { window.dunaclivoHooks = true; });
   return page;
 }
 
@@ -62,7 +64,7 @@ async function downloads(viewport, label) {
     try { files.set(new URL(r.url()).pathname, await r.buffer()); } catch (e) { /* a tab closed */ }
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
   await new Promise((r) => setTimeout(r, 300));   // the last response bodies
   await page.close();
   const groups = {};
@@ -86,7 +88,7 @@ async function startUp() {
   for (let i = 0; i < opt.loads; i++) {
     const page = await newPage();
     await page.goto(url);
-    await page.waitForFunction(() => window.dunaclivo.splashFrame !== null, { timeout: 60000, polling: 5 });
+    await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.splashFrame !== null, { timeout: 60000, polling: 5 });
     times.push(await page.evaluate(() => window.dunaclivo.splashFrame));
     await page.close();
   }
@@ -100,7 +102,7 @@ async function startUp() {
 async function decoding() {
   const page = await newPage();
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
   const r = await page.evaluate(async () => {
     const names = await (await fetch('SOUND/index.json')).json();
     const ctx = new OfflineAudioContext(2, 1, 44100);
@@ -141,7 +143,7 @@ async function busy(page) {
 async function ride() {
   const page = await newPage();
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
   await page.click('#splash button');
   const face = await page.evaluate(() => window.dunaclivo.elementRect('Im_OnOff'));
   await page.mouse.click(face.x + face.width / 2, face.y + face.height / 2);

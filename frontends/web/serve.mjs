@@ -25,8 +25,8 @@ const types = {
   '.wasm': 'application/wasm', '.json': 'application/json', '.jpg': 'image/jpeg', '.png': 'image/png',
   '.bmp': 'image/bmp', '.pbm': 'image/x-portable-bitmap', '.wav': 'audio/wav', '.txt': 'text/plain; charset=utf-8',
 };
-// The page: its top-level files and the pictures and sounds folders.
-const allowed = /^(index\.html|page\.js|page\.css|dunaclivo\.js|dunaclivo\.wasm|readme\.txt|whatsnew\.txt|(pictures|SOUND)\/[A-Za-z0-9_@.]+)$/;
+// The page: its top-level files, its modules and the pictures and sounds folders.
+const allowed = /^(index\.html|page\.js|page\.css|dunaclivo\.js|dunaclivo\.wasm|readme\.txt|whatsnew\.txt|(pictures|SOUND)\/[A-Za-z0-9_@.]+|page\/[a-z0-9_]+\.js)$/;
 
 const server = http.createServer((req, res) => {
   let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');

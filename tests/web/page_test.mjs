@@ -54,13 +54,17 @@ async function cleanUp() {
 
 // ---- page helpers ----------------------------------------------------------------
 
+// The page's test hooks (window.dunaclivo), which a player's page never loads.
+const withHooks = (page) => page.evaluateOnNewDocument(() => { window.dunaclivoHooks = true; });
+
 async function open(url, { viewport = { width: 1024, height: 800 }, touch = false } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.setViewport({ ...viewport, hasTouch: touch, isMobile: touch });
+  await withHooks(page);
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo.ready || window.dunaclivo.failed, { timeout: TIMEOUT });
+  await page.waitForFunction(() => window.dunaclivo && (window.dunaclivo.ready || window.dunaclivo.failed), { timeout: TIMEOUT });
   const failed = await page.evaluate(() => window.dunaclivo.failed);
   if (failed) throw new Error(`page failed to start: ${failed}`);
   page.problems = problems;
