@@ -23,6 +23,7 @@
 // ---- calls into the page ------------------------------------------------------------
 
 EM_JS(void, host_invalidate, (int id), { Module.host.invalidate(id); });
+EM_JS(double, host_now, (), { return Module.host.now(); });
 EM_JS(void, host_arm, (double due), { Module.host.arm(due); });
 EM_JS(void, host_show_splash, (), { Module.host.showSplash(); });
 EM_JS(void, host_show_error, (const char* text), { Module.host.showError(UTF8ToString(text)); });
@@ -37,10 +38,12 @@ EM_JS(void, host_voice_close, (int voice), { Module.host.voiceClose(voice); });
 
 namespace {
 
-// performance.now(), in whole milliseconds: the page arms its timer on the same clock.
+// The page's clock for the game, in whole milliseconds: performance.now() less the time
+// the page spent hidden, so that a hidden page stands still. The page arms its timer on
+// the same clock.
 class BrowserClock final : public platform::MonotonicClock {
 public:
-    int64_t nowMs() const override { return static_cast<int64_t>(std::floor(emscripten_get_now())); }
+    int64_t nowMs() const override { return static_cast<int64_t>(std::floor(host_now())); }
 };
 
 class PageErrorDisplay final : public platform::ErrorDisplay {

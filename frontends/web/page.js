@@ -8,8 +8,8 @@ import { loadPictures } from './page/pictures.js';
 import { invalidateAll, invalidateRect } from './page/paint.js';
 import { showSplash, showAbout, showError, played } from './page/windows.js';
 import { closeMenu } from './page/menu.js';
-import { arm, stopTimer } from './page/timer.js';
-import { audioHost, closeAudio, startAudio } from './page/audio.js';
+import { arm, gameNow, pauseClock, resumeClock, stopTimer } from './page/timer.js';
+import { audioHost, closeAudio, resumeAudio, startAudio, suspendAudio } from './page/audio.js';
 import { setActionHandler, stopCtrlRepeat } from './page/input.js';
 
 // The tests and the benchmark ask for their hooks before the page loads; a player's
@@ -19,6 +19,7 @@ if (window.dunaclivoHooks) (await import('./page/hooks.js')).install();
 // The game's calls into the page.
 const host = {
   invalidate(id) { invalidateRect(data.elements[id].rect); },
+  now: gameNow,
   arm,
   showSplash,
   showError,
@@ -59,6 +60,20 @@ function exit() {
   status.ended = true;
   window.close();
 }
+
+// Hidden means paused: the game's clock stops, so no tick is due, and the sound is
+// suspended; both go on from the same instant when the page shows again. A CTRL held
+// into a hidden page stops repeating, as its release will not come back.
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) {
+    pauseClock();
+    stopCtrlRepeat();
+    suspendAudio();
+  } else {
+    resumeClock();
+    resumeAudio();
+  }
+});
 
 // The desk never scrolls: everything on it is placed, and a window partly off the
 // page stays so, as on a display.

@@ -311,6 +311,38 @@ test('a held CTRL collects the wrench beside the bike', async () => {
   await page.close();
 });
 
+test('a hidden page stands still and its sound is suspended; shown again, it goes on', async () => {
+  const page = await open(url);
+  await riding(page);
+  await until(page, () => window.dunaclivo.audioState() === 'running');
+  const look = () => page.evaluate(() => {
+    const d = window.dunaclivo;
+    return { state: d.state(), shown: d.shown(), ticks: d.ticks, clock: d.gameNow(), audio: d.audioState() };
+  });
+  // Another tab comes to the front for 15 s: lives, score, lights and every segment stay
+  // as they were, no tick is delivered and the game's clock does not move.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await until(page, () => document.visibilityState === 'hidden');
+  const hidden = await look();
+  await new Promise((r) => setTimeout(r, 15000));
+  const later = await look();
+  expect(JSON.stringify(later.state) === JSON.stringify(hidden.state), `the game moved while hidden: ${JSON.stringify(hidden.state)} -> ${JSON.stringify(later.state)}`);
+  expect(JSON.stringify(later.shown) === JSON.stringify(hidden.shown), 'the face changed while hidden');
+  expect(later.ticks === hidden.ticks, `${later.ticks - hidden.ticks} timer wakes while hidden`);
+  expect(later.clock === hidden.clock, `the game's clock moved ${later.clock - hidden.clock} ms while hidden`);
+  expect(later.audio === 'suspended', `the sound is ${later.audio} while hidden`);
+  // Back in front: the sound resumes and the ride goes on from where it stood.
+  await page.bringToFront();
+  await other.close();
+  await until(page, () => document.visibilityState === 'visible' && window.dunaclivo.audioState() === 'running');
+  await until(page, (t) => window.dunaclivo.ticks > t, hidden.ticks);
+  const back = await look();
+  expect(back.state.In_Gioco === 1 && back.clock - hidden.clock < 15000,
+         `after showing again the clock is ${back.clock - hidden.clock} ms on: ${JSON.stringify(back.state)}`);
+  await page.close();
+});
+
 test('a right click opens the menu at the pointer; F1 opens the about window once', async () => {
   const page = await open(url);
   await play(page);

@@ -12,11 +12,26 @@ export function startAudio() {
   audio = { ctx, master, clips: new Map(), voices: [] };
   // Browsers let a page sound only after a gesture: the first click or key starts it.
   const resume = () => {
-    if (ctx.state === 'suspended') ctx.resume();
+    if (ctx.state === 'suspended' && !audio.hiddenSuspend) ctx.resume();
   };
   for (const type of ['pointerdown', 'pointerup', 'keydown', 'touchend']) {
     window.addEventListener(type, resume, { capture: true, passive: true });
   }
+  if (document.hidden) suspendAudio();
+}
+
+// A hidden page is silent: its sound is suspended where it stands and resumed from
+// there. A context the browser has not let start yet stays as it is.
+export function suspendAudio() {
+  if (!audio || audio.ctx.state === 'closed' || audio.hiddenSuspend) return;
+  audio.hiddenSuspend = true;
+  audio.ctx.suspend();
+}
+
+export function resumeAudio() {
+  if (!audio || !audio.hiddenSuspend) return;
+  audio.hiddenSuspend = false;
+  if (audio.ctx.state !== 'closed') audio.ctx.resume();
 }
 
 export function closeAudio() {

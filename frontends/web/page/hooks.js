@@ -1,10 +1,10 @@
 // The tests' and the benchmark's view into the page, as window.dunaclivo. Loaded only
 // when they ask for it (window.dunaclivoHooks set before the page loads); nothing in the
 // page reads it. What it keeps is bounded.
-import { M, status, running, elementNamed, elementIndex } from './game.js';
+import { M, data, status, running, elementNamed, elementIndex } from './game.js';
 import { canvas, scale, unit } from './view.js';
 import { paintStats, pendingRects } from './paint.js';
-import { timerArmed, timerStats } from './timer.js';
+import { gameNow, timerArmed, timerStats } from './timer.js';
 import { audioState, outputAnalyser } from './audio.js';
 import { errorLog } from './windows.js';
 
@@ -43,6 +43,9 @@ export function install() {
     },
     decodeFrames: (path) => M.decodeFrames(path),
     state: () => (running() ? JSON.parse(M.stateJson()) : null),
+    // Every element that shows, with the picture it shows.
+    shown: () => data.elements.map((e, i) => [e.name, M.pictureOf(i)]).filter(([, p]) => p !== 0),
+    gameNow,
     visible(name) {
       const i = elementIndex(name);
       return i >= 0 && M.pictureOf(i) !== 0;
