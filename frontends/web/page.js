@@ -2,11 +2,12 @@
 // page, the popup menu, keys, mouse and touch into the game, one browser timer for the
 // game's countdowns and Web Audio for its two sound channels. Everything the windows
 // show comes from the core's data. This file puts the parts (page/) together.
-import { M, data, status, loadGame, loadSounds } from './page/game.js';
+import { M, data, status, fetchSounds, loadGame, writeSounds } from './page/game.js';
+import { fetchFile, showFailure, showLoading } from './page/loading.js';
 import { desk, layout, mainBox, moveMain, pageWidth, placeMain, scale } from './page/view.js';
 import { loadPictures } from './page/pictures.js';
 import { invalidateAll, invalidateRect } from './page/paint.js';
-import { showSplash, showAbout, showError, played } from './page/windows.js';
+import { openSplash, showSplash, showAbout, showError, played, started } from './page/windows.js';
 import { closeMenu } from './page/menu.js';
 import { arm, gameNow, pauseClock, resumeClock, stopTimer } from './page/timer.js';
 import { audioHost, closeAudio, resumeAudio, startAudio, suspendAudio } from './page/audio.js';
@@ -79,17 +80,30 @@ document.addEventListener('visibilitychange', () => {
 // page stays so, as on a display.
 desk.addEventListener('scroll', () => { desk.scrollLeft = 0; desk.scrollTop = 0; });
 
+// Start-up: the loading view is in the page from its first frame. The game's files, its
+// sounds and its pictures are fetched side by side; the splash comes up as soon as the
+// game's data and the splash's own pictures are in, and the game starts (its creation
+// handler opens the sounds) once the sounds and the case's pictures are there too.
 async function main() {
   const t0 = performance.now();
-  await loadGame(host);
+  const wasm = fetchFile('dunaclivo.wasm');
+  wasm.catch(() => {});   // its failure is reported where the game waits for it
+  const sounds = fetchSounds();
+  await loadGame(host, wasm);
   document.title = data.main.caption;
   relayout();
-  await Promise.all([loadPictures(scale), loadSounds(M.FS)]);
+  const pictures = loadPictures(scale);
+  pictures.catch(() => {});
+  await openSplash();
+  showLoading(false);
+  const [soundFiles] = await Promise.all([sounds, pictures]);
+  writeSounds(M.FS, soundFiles);
   startAudio();
   window.addEventListener('resize', relayout);
   mainBox.hidden = false;
   M.start();
   invalidateAll();
+  started();
   requestAnimationFrame(() => {
     status.firstFrame = performance.now() - t0;
     status.ready = true;
@@ -99,4 +113,5 @@ async function main() {
 main().catch((e) => {
   status.failed = String(e && e.stack || e);
   console.error(e);
+  showFailure(e);
 });

@@ -1,7 +1,8 @@
 // Serves the page's folder on 127.0.0.1 and prints its address.
-//   node serve.mjs [--root DIR] [--port N] [--missing PATH]... [--broken PATH]...
-// --port 0 (the default) takes a free port. --missing answers 404 for a path and
-// --broken serves bytes that are no sound file in its place (the tests use both).
+//   node serve.mjs [--root DIR] [--port N] [--missing PATH]... [--broken PATH]... [--delay PREFIX=MS]...
+// --port 0 (the default) takes a free port. --missing answers 404 for a path,
+// --broken serves bytes that are no sound file in its place and --delay holds back the
+// answers for paths starting with PREFIX by MS milliseconds (the tests use them).
 // Only the page's own files are served, never the build's other files.
 import http from 'node:http';
 import fs from 'node:fs';
@@ -10,13 +11,17 @@ import { fileURLToPath } from 'node:url';
 
 const args = process.argv.slice(2);
 const opt = { root: path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build-web'), port: 0,
-              missing: new Set(), broken: new Set() };
+              missing: new Set(), broken: new Set(), delays: [] };
 for (let i = 0; i < args.length; i++) {
   const a = args[i];
   if (a === '--root') opt.root = path.resolve(args[++i]);
   else if (a === '--port') opt.port = Number(args[++i]);
   else if (a === '--missing') opt.missing.add(args[++i].replace(/^\/+/, ''));
   else if (a === '--broken') opt.broken.add(args[++i].replace(/^\/+/, ''));
+  else if (a === '--delay') {
+    const [prefix, ms] = args[++i].split('=');
+    opt.delays.push({ prefix: prefix.replace(/^\/+/, ''), ms: Number(ms) });
+  }
   else { console.error(`unknown option ${a}`); process.exit(2); }
 }
 
@@ -31,6 +36,12 @@ const allowed = /^(index\.html|page\.js|page\.css|dunaclivo\.js|dunaclivo\.wasm|
 const server = http.createServer((req, res) => {
   let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
   if (rel === '') rel = 'index.html';
+  const delay = opt.delays.find((d) => rel.startsWith(d.prefix));
+  if (delay) setTimeout(() => answer(rel, req, res), delay.ms);
+  else answer(rel, req, res);
+});
+
+function answer(rel, req, res) {
   if (!allowed.test(rel) || opt.missing.has(rel)) {
     res.writeHead(404, { 'Content-Type': 'text/plain' });
     res.end('not found\n');
@@ -51,7 +62,7 @@ const server = http.createServer((req, res) => {
     res.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length, 'Cache-Control': 'no-cache' });
     res.end(req.method === 'HEAD' ? undefined : body);
   });
-});
+}
 // A port in use gives way to a free one; the address printed is the one to open.
 server.on('error', (err) => {
   if (err.code === 'EADDRINUSE' && opt.port !== 0) {

@@ -170,6 +170,57 @@ test('the splash comes up alone, centred, the case off the page', async () => {
   await page.close();
 });
 
+test('the loading view is there at once and the splash is up before the sounds have arrived', async () => {
+  // The game's WebAssembly held back 1.5 s and the sounds 3 s.
+  const slowUrl = await serve(['--delay', 'dunaclivo.wasm=1500', '--delay', 'SOUND/=3000']);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 800 });
+  await withHooks(page);
+  let sounds = 0;
+  page.on('response', (r) => { if (new URL(r.url()).pathname.startsWith('/SOUND/')) sounds++; });
+  await page.goto(slowUrl, { waitUntil: 'domcontentloaded' });
+  const loading = await page.$eval('#loading', (l) => ({ hidden: l.hidden, area: l.offsetWidth * l.offsetHeight }));
+  expect(!loading.hidden && loading.area > 0, `no loading view at first: ${JSON.stringify(loading)}`);
+  expect(!(await page.$('#splash')) || await page.$eval('#splash', (b) => getComputedStyle(b).visibility === 'hidden'),
+         'the splash is up before the game is');
+  await until(page, () => { const b = document.getElementById('splash'); return b && getComputedStyle(b).visibility === 'visible'; });
+  expect(sounds === 0, `the splash came up after ${sounds} sound files`);
+  expect(await page.$eval('#loading', (l) => l.hidden), 'the loading view stays over the splash');
+  // PLAY while the sounds are still on their way: the case comes once they are in.
+  await page.click('#splash button');
+  expect(!(await page.$eval('#loading', (l) => l.hidden)), 'PLAY before the sounds shows no loading view');
+  await until(page, () => window.dunaclivo.ready && document.getElementById('splash').hidden);
+  expect(sounds > 0 && await page.$eval('#loading', (l) => l.hidden), 'the case came before the sounds');
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  expect(face.y === 0 && face.x > 0, `the case is at ${face.x}, ${face.y}`);
+  await page.close();
+});
+
+test('a part that cannot be loaded is named in the page, with a way to try again', async () => {
+  const parts = [
+    ['--missing', 'dunaclivo.wasm'],
+    ['--broken', 'dunaclivo.wasm'],
+    ['--missing', 'dunaclivo.js'],
+    ['--missing', 'pictures/Im_Moto2.pbm'],
+  ];
+  for (const [how, file] of parts) {
+    const badUrl = await serve([how, file]);
+    const page = await browser.newPage();
+    await withHooks(page);
+    await page.goto(badUrl);
+    const shown = () => until(page, () => { const f = document.getElementById('failure'); return f && !f.hidden; });
+    await shown();
+    const text = await page.$eval('#failure', (f) => f.innerText);
+    expect(text.includes(file), `${how} ${file}: the page says ${JSON.stringify(text)}`);
+    expect(await page.evaluate(() => document.activeElement.id) === 'failure-retry', `${how} ${file}: Try again lacks the keyboard`);
+    const reloaded = page.waitForNavigation();
+    await page.keyboard.press('Enter');
+    await reloaded;
+    await shown();
+    await page.close();
+  }
+});
+
 test('PLAY shows the case centred at the top and gives it the keyboard', async () => {
   const page = await open(url);
   await play(page);

@@ -1,5 +1,6 @@
 // The bridge to the game: the WebAssembly module, the face and window data it gives the
 // page, its sounds written into its file system, and where the page's start-up stands.
+import { counting, LoadError } from './loading.js';
 
 export let M = null;      // the game module
 export let data = null;   // the face and window data (Module.dataJson())
@@ -9,29 +10,72 @@ export const status = { ready: false, failed: null, firstFrame: null, splashFram
 
 export function running() { return !!M && M.running(); }
 
-// The game's module, made with the page's side of the calls (host).
-export async function loadGame(host) {
-  M = await Dunaclivo({ host });
+// The game's loader (dunaclivo.js) as a script of the page.
+function loadScript(src) {
+  return counting(new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = resolve;
+    script.onerror = () => reject(new LoadError(src, 'could not be loaded.'));
+    document.head.appendChild(script);
+  }));
+}
+
+// The game's module, made with the page's side of the calls (host), from the
+// WebAssembly file the page fetched itself (wasm: the fetch's promise), so that its
+// failure names the file.
+export async function loadGame(host, wasm) {
+  await loadScript('dunaclivo.js');
+  if (typeof Dunaclivo !== 'function') throw new LoadError('dunaclivo.js', 'is not the game\'s loader.');
+  let failed;
+  const failure = new Promise((resolve, reject) => { failed = reject; });
+  const instantiate = async (imports) => {
+    const response = await wasm;
+    try {
+      if (WebAssembly.instantiateStreaming && response.headers.get('Content-Type') === 'application/wasm') {
+        return await WebAssembly.instantiateStreaming(response, imports);
+      }
+      return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+    } catch (e) {
+      throw new LoadError('dunaclivo.wasm', 'is not a WebAssembly module this browser can run.');
+    }
+  };
+  const made = Dunaclivo({
+    host,
+    instantiateWasm(imports, receive) {
+      instantiate(imports).then((r) => receive(r.instance, r.module), failed);
+      return {};
+    },
+  });
+  M = await Promise.race([made, failure]);
   data = JSON.parse(M.dataJson());
   return M;
 }
 
-// The sounds go into the game's file system under ./SOUND/, as they lie beside the
-// desktop program; one that cannot be fetched is simply not there.
-export async function loadSounds(FS) {
+// The sounds, fetched while the rest loads: [{ name, bytes }]. One that cannot be
+// fetched is simply not there, and the game says so when it opens it, as on the desktop.
+export async function fetchSounds() {
   let names = [];
   try {
     const r = await fetch('SOUND/index.json');
     if (r.ok) names = await r.json();
   } catch (e) { /* no sounds */ }
-  FS.mkdirTree('/game/SOUND');
-  await Promise.all(names.map(async (name) => {
+  const files = await Promise.all(names.map((name) => counting((async () => {
     try {
       const r = await fetch('SOUND/' + encodeURIComponent(name));
-      if (!r.ok) return;
-      FS.writeFile('/game/SOUND/' + name, new Uint8Array(await r.arrayBuffer()));
-    } catch (e) { /* left out */ }
-  }));
+      return r.ok ? { name, bytes: new Uint8Array(await r.arrayBuffer()) } : null;
+    } catch (e) {
+      return null;
+    }
+  })())));
+  return files.filter(Boolean);
+}
+
+// The sounds go into the game's file system under ./SOUND/, as they lie beside the
+// desktop program, and the game's working folder is the one holding SOUND.
+export function writeSounds(FS, files) {
+  FS.mkdirTree('/game/SOUND');
+  for (const f of files) FS.writeFile('/game/SOUND/' + f.name, f.bytes);
   FS.chdir('/game');
 }
 

@@ -2,16 +2,19 @@
 // text and are drawn black on transparent; photographs as JPEG (an @2x one made for
 // twice the pixels where the scale is 2 or more); pixel art as BMP.
 import { data } from './game.js';
+import { counting, fetchFile, LoadError } from './loading.js';
 
 export const pictures = [];
 
-function loadImage(src) {
-  return new Promise((resolve) => {
+// A picture the face needs (required) fails the start-up, naming it; one that may be
+// missing (an @2x photograph) comes back as null.
+export function loadImage(src, required = true) {
+  return counting(new Promise((resolve, reject) => {
     const img = new Image();
     img.onload = () => resolve(img);
-    img.onerror = () => resolve(null);
+    img.onerror = () => (required ? reject(new LoadError(src, 'could not be loaded.')) : resolve(null));
     img.src = src;
-  });
+  }));
 }
 
 // A two-colour PBM picture drawn transparent: only its black pixels.
@@ -35,12 +38,14 @@ export async function loadPictures(scale) {
   const jobs = data.elements.map(async (e, i) => {
     const base = 'pictures/' + e.name;
     if (e.picture === 'pbm') {
-      const r = await fetch(base + '.pbm');
-      pictures[i] = { plain: r.ok ? blackOnTransparent(await r.text()) : null };
+      const r = await fetchFile(base + '.pbm');
+      const plain = blackOnTransparent(await r.text());
+      if (!plain) throw new LoadError(base + '.pbm', 'is not a PBM picture.');
+      pictures[i] = { plain };
     } else if (e.picture === 'jpg') {
       // At a scale of 2 or more the photograph made for twice the pixels, when there is
       // one; the plain one only where it is missing.
-      const fine = scale >= 2 ? await loadImage(base + '@2x.jpg') : null;
+      const fine = scale >= 2 ? await loadImage(base + '@2x.jpg', false) : null;
       const plain = fine ? null : await loadImage(base + '.jpg');
       pictures[i] = { plain, fine, photo: true };
     } else if (e.picture === 'bmp') {
