@@ -1,7 +1,9 @@
 // Figures of the browser page (benchmarks, not tests: nothing here passes or fails):
-//  - download: every file the page fetches at start, as sent and gzipped;
-//  - start-up: from navigation to the splash's first frame on screen (fresh profile
-//    cache off, median of several loads);
+//  - download: every file a first visit fetches until the case is up, as files and
+//    gzipped, and the bytes moved as serve.mjs sends them;
+//  - start-up: from navigation to the first frame with something of the game (the
+//    loading view) and to the splash's first frame on screen (first visits, median of
+//    several loads);
 //  - timer lateness: how late the page's one browser timer fires against the game's
 //    due times while riding;
 //  - CPU while riding: the page's main-thread busy time per second of riding, next to
@@ -45,26 +47,34 @@ const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 
-async function newPage(viewport = { width: 1024, height: 800 }) {
-  const page = await browser.newPage();
+// Each page is a first visit: a browser context of its own (no service worker, no cache).
+async function newPage(viewport = { width: 1024, height: 800 }, { hooks = true } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.once('close', () => context.close().catch(() => {}));
   await page.setCacheEnabled(false);
   await page.setViewport(viewport);
   // The page's hooks (window.dunaclivo), which a player's page never loads.
-  await page.evaluateOnNewDocument(() => { window.dunaclivoHooks = true; });
+  if (hooks) await page.evaluateOnNewDocument(() => { window.dunaclivoHooks = true; });
   return page;
 }
 
 // ---- download size ---------------------------------------------------------------
 
 async function downloads(viewport, label) {
-  const page = await newPage(viewport);
+  // A player's page: no hooks; the case up is the end of the start-up.
+  const page = await newPage(viewport, { hooks: false });
   const files = new Map();
+  let moved = 0;
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  cdp.on('Network.loadingFinished', (e) => { moved += e.encodedDataLength; });
   page.on('response', async (r) => {
     if (r.status() !== 200) return;
     try { files.set(new URL(r.url()).pathname, await r.buffer()); } catch (e) { /* a tab closed */ }
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
+  await page.waitForFunction(() => !document.getElementById('main').hidden, { timeout: 60000 });
   await new Promise((r) => setTimeout(r, 300));   // the last response bodies
   await page.close();
   const groups = {};
@@ -77,23 +87,31 @@ async function downloads(viewport, label) {
     groups[group].n++; groups[group].raw += body.length; groups[group].gz += g;
     raw += body.length; gz += g;
   }
-  console.log(`download, ${label}: ${files.size} files, ${kb(raw)} as sent, ${kb(gz)} gzipped (target: under 1024 KB gzipped)`);
+  console.log(`download, ${label}: ${files.size} files, ${kb(raw)} as files, ${kb(gz)} gzipped; ` +
+              `${kb(moved)} moved as served.mjs sends them (target: at most 800 KB moved at a scale of 1)`);
   for (const [g, v] of Object.entries(groups)) console.log(`  ${g.padEnd(16)} ${String(v.n).padStart(3)} files ${kb(v.raw).padStart(10)} ${kb(v.gz).padStart(10)} gzipped`);
 }
 
 // ---- start-up ------------------------------------------------------------------------
 
 async function startUp() {
-  const times = [];
+  const first = [], splash = [], lastSound = [];
   for (let i = 0; i < opt.loads; i++) {
     const page = await newPage();
     await page.goto(url);
     await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.splashFrame !== null, { timeout: 60000, polling: 5 });
-    times.push(await page.evaluate(() => window.dunaclivo.splashFrame));
+    splash.push(await page.evaluate(() => window.dunaclivo.splashFrame));
+    first.push(await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime));
+    await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+    lastSound.push(await page.evaluate(() => Math.max(...performance.getEntriesByType('resource')
+      .filter((e) => e.name.includes('/SOUND/')).map((e) => e.responseEnd))));
     await page.close();
   }
-  console.log(`navigation to the splash's first frame: median ${median(times).toFixed(0)} ms, ` +
-              `min ${Math.min(...times).toFixed(0)} ms, max ${Math.max(...times).toFixed(0)} ms (${opt.loads} loads, cache off)`);
+  const line = (xs) => `median ${median(xs).toFixed(0)} ms, min ${Math.min(...xs).toFixed(0)} ms, max ${Math.max(...xs).toFixed(0)} ms`;
+  console.log(`navigation to the first frame with something of the game (the loading view): ${line(first)} ` +
+              `(target: within 300 ms)`);
+  console.log(`navigation to the splash's first frame: ${line(splash)} (${opt.loads} loads, first visits)`);
+  console.log(`navigation to the last sound's arrival: ${line(lastSound)} (target: after the splash)`);
 }
 
 // ---- decoding the sounds: libsndfile in the game's WebAssembly against the browser's

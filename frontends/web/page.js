@@ -108,6 +108,10 @@ async function main() {
     status.firstFrame = performance.now() - t0;
     status.ready = true;
   });
+  // The service worker, once the game runs: it caches the site for offline play.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline play:', e));
+  }
 }
 
 main().catch((e) => {

@@ -4,6 +4,7 @@
 // --broken serves bytes that are no sound file in its place and --delay holds back the
 // answers for paths starting with PREFIX by MS milliseconds (the tests use them).
 // Only the page's own files are served, never the build's other files.
+import crypto from 'node:crypto';
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -27,11 +28,12 @@ for (let i = 0; i < args.length; i++) {
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.json': 'application/json', '.jpg': 'image/jpeg', '.png': 'image/png',
+  '.wasm': 'application/wasm', '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.jpg': 'image/jpeg', '.png': 'image/png',
   '.bmp': 'image/bmp', '.pbm': 'image/x-portable-bitmap', '.wav': 'audio/wav', '.txt': 'text/plain; charset=utf-8',
 };
-// The page: its top-level files, its modules and the pictures and sounds folders.
-const allowed = /^(index\.html|page\.js|page\.css|dunaclivo\.js|dunaclivo\.wasm|readme\.txt|whatsnew\.txt|(pictures|SOUND)\/[A-Za-z0-9_@.]+|page\/[a-z0-9_]+\.js)$/;
+// The page: its top-level files, its modules, its service worker and manifest, and the
+// pictures, sounds and icons folders.
+const allowed = /^(index\.html|page\.js|page\.css|sw\.js|manifest\.webmanifest|dunaclivo\.js|dunaclivo\.wasm|readme\.txt|whatsnew\.txt|(pictures|SOUND|icons)\/[A-Za-z0-9_@.-]+|page\/[a-z0-9_]+\.js)$/;
 
 const server = http.createServer((req, res) => {
   let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
@@ -59,7 +61,16 @@ function answer(rel, req, res) {
       res.end('not found\n');
       return;
     }
-    res.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+    // Every answer is checked again before use (no-cache); one the browser holds already
+    // comes back as 304 without its body.
+    const etag = '"' + crypto.createHash('sha1').update(body).digest('base64url') + '"';
+    const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache', ETag: etag };
+    if (req.headers['if-none-match'] === etag) {
+      res.writeHead(304, headers);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { ...headers, 'Content-Length': body.length });
     res.end(req.method === 'HEAD' ? undefined : body);
   });
 }

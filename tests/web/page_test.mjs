@@ -50,6 +50,7 @@ async function cleanUp() {
   await browser.close().catch(() => {});
   for (const s of servers) s.kill();
   fs.rmSync(profile, { recursive: true, force: true });
+  for (const dir of copies) fs.rmSync(dir, { recursive: true, force: true });
 }
 
 // ---- page helpers ----------------------------------------------------------------
@@ -557,6 +558,67 @@ test('on a phone in portrait the case fits, and touches play it', async () => {
   await until(page, () => window.dunaclivo.state().Acceso === 1);
   await page.touchscreen.tap(...(await centre('Im_Start')));
   await until(page, () => window.dunaclivo.state().In_Gioco === 1);
+  await page.close();
+});
+
+// A copy of the site's files in a folder of its own, for a test that changes them.
+function siteCopy() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dunaclivo-site-'));
+  copies.push(dir);
+  for (const name of fs.readdirSync(opt.site)) {
+    const from = path.join(opt.site, name);
+    if (['page', 'pictures', 'SOUND', 'icons'].includes(name) ||
+        /^(index\.html|page\.js|page\.css|sw\.js|manifest\.webmanifest|dunaclivo\.(js|wasm)|readme\.txt|whatsnew\.txt)$/.test(name)) {
+      fs.cpSync(from, path.join(dir, name), { recursive: true });
+    }
+  }
+  return dir;
+}
+const copies = [];
+
+test('the page is installable: a web app manifest with its icons, and a service worker', async () => {
+  const page = await open(url);
+  await until(page, () => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active)));
+  const cdp = await page.target().createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  expect(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
+  const manifest = await cdp.send('Page.getAppManifest');
+  expect(manifest.errors.length === 0, `manifest errors: ${JSON.stringify(manifest.errors)}`);
+  await page.close();
+});
+
+test('after a first visit the game plays offline; a new version served replaces the cached one', async () => {
+  const dir = siteCopy();
+  const first = await serve(['--root', dir]);
+  const server = servers[servers.length - 1];
+  const port = new URL(first).port;
+  const page = await open(first);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: TIMEOUT });
+  const cached = await page.evaluate(() => caches.keys());
+  // The test's own hooks are no part of the site: fetched once through the worker, they
+  // are kept for offline use as any other file of the site would be.
+  await page.evaluate(() => fetch('page/hooks.js'));
+  // The server goes away: the page reloads and plays from the cache.
+  await new Promise((r) => { server.once('exit', r); server.kill(); });
+  await page.reload();
+  await page.waitForFunction(() => window.dunaclivo && (window.dunaclivo.ready || window.dunaclivo.failed), { timeout: TIMEOUT });
+  expect(await page.evaluate(() => window.dunaclivo.ready), 'the page did not start offline');
+  await play(page);
+  await switchOn(page);
+  await page.keyboard.press('Control');
+  await until(page, () => window.dunaclivo.state().In_Gioco === 1);
+  // A new version on the same address: its files replace the cached ones, and only its
+  // cache is left.
+  fs.appendFileSync(path.join(dir, 'whatsnew.txt'), '\nA version made by the test.\n');
+  const made = spawn(process.execPath, [path.join(repo, 'frontends/web/make_sw.mjs'), path.join(repo, 'frontends/web/sw.js'), dir]);
+  await new Promise((r) => made.once('exit', r));
+  await serve(['--root', dir, '--port', port]);
+  await page.reload();
+  await until(page, (old) => caches.keys().then((k) => k.length === 1 && k[0] !== old), cached[0]);
+  await page.reload();
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: TIMEOUT });
+  const text = await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text()));
+  expect(text.includes('A version made by the test.'), 'the cached whatsnew.txt is the old one');
   await page.close();
 });
 
