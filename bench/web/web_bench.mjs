@@ -61,7 +61,7 @@ async function newPage(viewport = { width: 1024, height: 800 }, { hooks = true }
 
 // ---- download size ---------------------------------------------------------------
 
-async function downloads(viewport, label) {
+async function downloads(viewport, label, target = '') {
   // A player's page: no hooks; the case up is the end of the start-up.
   const page = await newPage(viewport, { hooks: false });
   const files = new Map();
@@ -88,7 +88,7 @@ async function downloads(viewport, label) {
     raw += body.length; gz += g;
   }
   console.log(`download, ${label}: ${files.size} files, ${kb(raw)} as files, ${kb(gz)} gzipped; ` +
-              `${kb(moved)} moved as served.mjs sends them (target: at most 800 KB moved at a scale of 1)`);
+              `${kb(moved)} moved as served.mjs sends them${target}`);
   for (const [g, v] of Object.entries(groups)) console.log(`  ${g.padEnd(16)} ${String(v.n).padStart(3)} files ${kb(v.raw).padStart(10)} ${kb(v.gz).padStart(10)} gzipped`);
 }
 
@@ -256,7 +256,7 @@ async function reference(log) {
 
 try {
   console.log(`Chromium ${await browser.version()}, ${os.cpus().length} CPUs`);
-  await downloads({ width: 1024, height: 800 }, 'a display scale of 1');
+  await downloads({ width: 1024, height: 800 }, 'a display scale of 1', ' (target: at most 800 KB)');
   await downloads({ width: 1024, height: 800, deviceScaleFactor: 2 }, 'a display scale of 2 (@2x photographs)');
   await startUp();
   await decoding();

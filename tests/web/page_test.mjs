@@ -5,9 +5,11 @@
 //   node page_test.mjs --site build-web --chromium /usr/bin/chromium [--only NAME]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { decodePng, parsePbm } from './png.mjs';
 
@@ -619,6 +621,56 @@ test('after a first visit the game plays offline; a new version served replaces 
   await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: TIMEOUT });
   const text = await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text()));
   expect(text.includes('A version made by the test.'), 'the cached whatsnew.txt is the old one');
+  await page.close();
+});
+
+// One answer of a server to a GET with that Accept-Encoding: its headers and its body
+// decoded as its Content-Encoding says.
+function fetchRaw(base, file, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    http.get(new URL(file, base), { headers: { 'Accept-Encoding': acceptEncoding } }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => {
+        const raw = Buffer.concat(parts), enc = res.headers['content-encoding'];
+        const body = enc === 'br' ? zlib.brotliDecompressSync(raw) : enc === 'gzip' ? zlib.gunzipSync(raw) : raw;
+        resolve({ headers: res.headers, sent: raw.length, body });
+      });
+    }).on('error', reject);
+  });
+}
+
+test('the server sends the files compressed when the browser takes it', async () => {
+  const base = await serve();
+  const answers = [
+    // Accept-Encoding, file, the encoding expected
+    ['gzip, deflate, br', 'dunaclivo.wasm', 'br'],
+    ['gzip, deflate', 'dunaclivo.wasm', 'gzip'],
+    ['gzip;q=0, br;q=0', 'page.js', undefined],
+    ['', 'SOUND/INIZIO.WAV', undefined],
+    ['gzip', 'SOUND/INIZIO.WAV', 'gzip'],
+    ['gzip, br', 'pictures/Im_ACL.jpg', undefined],
+  ];
+  for (const [accept, file, expected] of answers) {
+    const a = await fetchRaw(base, file, accept);
+    const bytes = fs.readFileSync(path.join(opt.site, file));
+    expect(a.headers['content-encoding'] === expected, `${file} for "${accept}" came as ${a.headers['content-encoding']}`);
+    expect(a.body.equals(bytes), `${file} for "${accept}" is not the file once decoded`);
+    expect(/Accept-Encoding/i.test(a.headers.vary || ''), `${file}: no Vary: Accept-Encoding`);
+    if (expected) expect(a.sent < bytes.length, `${file} compressed is ${a.sent} bytes, the file ${bytes.length}`);
+  }
+  // The browser takes the compressed game and plays it.
+  const page = await browser.newPage();
+  const encodings = new Map();
+  page.on('response', (r) => encodings.set(new URL(r.url()).pathname, r.headers()['content-encoding']));
+  await withHooks(page);
+  await page.goto(base);
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: TIMEOUT });
+  for (const file of ['/dunaclivo.wasm', '/dunaclivo.js', '/page.js', '/SOUND/INIZIO.WAV']) {
+    expect(['gzip', 'br'].includes(encodings.get(file)), `${file} reached the browser as ${encodings.get(file)}`);
+  }
+  await play(page);
+  await switchOn(page);
   await page.close();
 });
 
