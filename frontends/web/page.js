@@ -50,7 +50,8 @@ function runAction(action) {
 }
 setActionHandler(runAction);
 
-// Exit: the game ends and nothing of it stays on the page.
+// Exit: the game ends and nothing of it stays on the page but a plain end view, whose
+// button starts the page again, as starting the program again would.
 function exit() {
   stopCtrlRepeat();
   M.quit();
@@ -59,6 +60,11 @@ function exit() {
   closeMenu();
   closeAudio();
   status.ended = true;
+  const ended = document.getElementById('ended');
+  ended.hidden = false;
+  const again = document.getElementById('play-again');
+  again.onclick = () => location.reload();
+  again.focus({ preventScroll: true });
   window.close();
 }
 

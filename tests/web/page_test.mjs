@@ -461,6 +461,18 @@ test('Exit in the menu (its mnemonic x) ends the game in the middle of a ride', 
   await until(page, () => window.dunaclivo.ended === true);
   expect(await page.evaluate(() => window.dunaclivo.state()) === null, 'the game still runs after Exit');
   expect(!(await page.evaluate(() => window.dunaclivo.timerArmed())), 'the browser timer is still armed after Exit');
+  // A plain end view, nothing else, and Play again (it has the keyboard) starts afresh.
+  const seen = await page.evaluate(() => [...document.querySelectorAll('body > *, #desk > *')]
+    .filter((e) => e.id !== 'desk' && e.tagName !== 'SCRIPT' && e.tagName !== 'NOSCRIPT' && e.getClientRects().length > 0)
+    .map((e) => e.id || e.className));
+  expect(JSON.stringify(seen) === '["ended"]', `after Exit the page shows ${JSON.stringify(seen)}`);
+  expect(await page.evaluate(() => document.activeElement.id) === 'play-again', 'Play again lacks the keyboard');
+  const again = page.waitForNavigation();
+  await page.keyboard.press('Enter');
+  await again;
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: TIMEOUT });
+  await play(page);
+  expect((await state(page)).Acceso === 0, 'the game after Play again is not a fresh one');
   await page.close();
 });
 
