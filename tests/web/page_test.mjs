@@ -686,6 +686,39 @@ test('the server sends the files compressed when the browser takes it', async ()
   await page.close();
 });
 
+// Two fingers moving apart at (x, y), as a pinch to zoom in.
+async function spread(page, x, y) {
+  const cdp = await page.target().createCDPSession();
+  const at = (d) => [{ x: x - d, y, id: 1 }, { x: x + d, y, id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(20) });
+  for (let d = 25; d <= 120; d += 5) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(d) });
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('on a phone the page zooms, the case never does', async () => {
+  const phone = { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true };
+  const zoomAfter = async (where) => {
+    const page = await open(url, phone);
+    await page.tap('#splash button');
+    await until(page, () => document.getElementById('splash').hidden);
+    const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+    const [x, y] = where === 'case' ? [face.x + face.width / 2, face.y + face.height / 2]
+      : [195, Math.round((face.bottom + 844) / 2)];
+    await spread(page, x, y);
+    await new Promise((r) => setTimeout(r, 300));
+    const zoom = await page.evaluate(() => visualViewport.scale);
+    await page.close();
+    return zoom;
+  };
+  const onPage = await zoomAfter('page');
+  expect(onPage > 1.5, `a pinch on the page beside the case zoomed it to ${onPage}`);
+  const onCase = await zoomAfter('case');
+  expect(onCase === 1, `a pinch on the case zoomed the page to ${onCase}`);
+});
+
 // ---- run ---------------------------------------------------------------------------
 
 let passed = 0, failed = 0;
