@@ -14,6 +14,7 @@
 #include <emscripten.h>
 #include <emscripten/bind.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -258,6 +259,18 @@ void placeForPlay(int pageWidth)
         g->window.place(face::playLeft(pageWidth, face::mainWindow().clientWidth), g->window.Top());
 }
 
+// A page of another size after PLAY: the main window centred across it as PLAY places
+// it, its top brought back onto the page where the case would reach past its foot (a
+// case taller than the page keeps its top on the page).
+void placeOnPage(int pageWidth, int pageHeight)
+{
+    if (!g)
+        return;
+    const face::WindowLayout& main = face::mainWindow();
+    const int top = std::max(0, std::min(g->window.Top(), pageHeight - main.clientHeight));
+    g->window.place(face::playLeft(pageWidth, main.clientWidth), top);
+}
+
 // What an element draws now: the element number of its picture, 0 when hidden or none.
 int pictureOf(int id)
 {
@@ -462,6 +475,7 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("mouseLost", &mouseLost);
     emscripten::function("holder", &holder);
     emscripten::function("placeForPlay", &placeForPlay);
+    emscripten::function("placeOnPage", &placeOnPage);
     emscripten::function("pictureOf", &pictureOf);
     emscripten::function("topmostAt", &topmostAt);
     emscripten::function("stateJson", &stateJson);

@@ -4,7 +4,8 @@
 // show comes from the core's data. This file puts the parts (page/) together.
 import { M, data, status, fetchSounds, loadGame, writeSounds } from './page/game.js';
 import { fetchFile, showFailure, showLoading } from './page/loading.js';
-import { desk, layout, mainBox, moveMain, pageWidth, placeMain, scale } from './page/view.js';
+import { desk, layout, mainBox, moveMain, pageHeight, pageWidth, placeMain, scale } from './page/view.js';
+import { offerFullscreen } from './page/fullscreen.js';
 import { loadPictures } from './page/pictures.js';
 import { invalidateAll, invalidateRect } from './page/paint.js';
 import { openSplash, showSplash, showAbout, showError, played, started } from './page/windows.js';
@@ -29,10 +30,10 @@ const host = {
 };
 
 // A page of another size (a window resized, a phone turned) centres the case again, as
-// PLAY does; before PLAY it stays off the page.
+// PLAY does, and keeps it on the page; before PLAY it stays off the page.
 function relayout() {
   layout();
-  if (played && M.running()) M.placeForPlay(pageWidth());
+  if (played && M.running()) M.placeOnPage(pageWidth(), pageHeight());
   placeMain();
   invalidateAll();
 }
@@ -60,6 +61,7 @@ function exit() {
   closeMenu();
   closeAudio();
   status.ended = true;
+  document.getElementById('fullscreen').hidden = true;
   const ended = document.getElementById('ended');
   ended.hidden = false;
   const again = document.getElementById('play-again');
@@ -110,6 +112,7 @@ async function main() {
   M.start();
   invalidateAll();
   started();
+  offerFullscreen();
   requestAnimationFrame(() => {
     status.firstFrame = performance.now() - t0;
     status.ready = true;

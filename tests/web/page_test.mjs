@@ -86,10 +86,13 @@ async function clickElement(page, name, button = 'left') {
   await page.mouse.click(r.x + r.width / 2, r.y + r.height / 2, { button });
 }
 
+// Two frames on: what the page does on a resize (before the next frame) is done.
+const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
 // Every repaint asked for has reached the screen.
 async function painted(page) {
   await until(page, () => window.dunaclivo.dirty === 0);
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await frames(page);
 }
 
 const pbmCache = new Map();
@@ -552,7 +555,7 @@ test('a sound missing at start shows its error box over the splash, and PLAY sti
   await page.close();
 });
 
-test('on a phone in portrait the case fits, and touches play it', async () => {
+test('on a phone in portrait the case fills the width, and touches play it', async () => {
   const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
   await page.tap('#splash button');
   await until(page, () => !document.getElementById('main').hidden && document.getElementById('splash').hidden);
@@ -562,8 +565,10 @@ test('on a phone in portrait the case fits, and touches play it', async () => {
     return { r: r.toJSON(), backing: c.width, css: r.width, dpr: devicePixelRatio, scale: window.dunaclivo.scale };
   });
   expect(fit.r.x >= 0 && fit.r.right <= 390 && fit.r.bottom <= 844, `the case does not fit: ${JSON.stringify(fit.r)}`);
-  expect(Number.isInteger(fit.scale) && fit.backing === 465 * fit.scale && Math.abs(fit.css * fit.dpr - fit.backing) < 0.01,
-         `not a whole-number scale: ${JSON.stringify(fit)}`);
+  expect(fit.r.width >= 0.9 * 390, `the case is ${fit.r.width} CSS px wide on a 390 px screen`);
+  // One canvas pixel per device pixel, whatever the scale.
+  expect(fit.backing === Math.floor(465 * fit.scale) && Math.abs(fit.css * fit.dpr - fit.backing) < 0.01,
+         `the canvas is not at the device's pixels: ${JSON.stringify(fit)}`);
   const centre = async (name) => {
     const r = await rectOf(page, name);
     return [r.x + r.width / 2, r.y + r.height / 2];
@@ -683,6 +688,72 @@ test('the server sends the files compressed when the browser takes it', async ()
   }
   await play(page);
   await switchOn(page);
+  await page.close();
+});
+
+test('a phone turned before PLAY keeps PLAY and the case on the screen', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  await until(page, () => innerWidth === 844);
+  await frames(page);
+  const button = await page.$eval('#splash button', (b) => {
+    const r = b.getBoundingClientRect();
+    return { r: r.toJSON(), top: document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === b };
+  });
+  expect(button.r.x >= 0 && button.r.y >= 0 && button.r.right <= 844 && button.r.bottom <= 390 && button.top,
+         `PLAY is at ${JSON.stringify(button)} on an 844x390 screen`);
+  await page.tap('#splash button');
+  await until(page, () => !document.getElementById('main').hidden && document.getElementById('splash').hidden);
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  expect(face.x >= 0 && face.y >= 0 && face.right <= 844 && face.bottom <= 390, `the case is at ${JSON.stringify(face)}`);
+  await page.close();
+});
+
+test('a page made smaller after the case was dragged down keeps the case on it', async () => {
+  const page = await open(url);
+  await play(page);
+  const r = await rectOf(page, 'Sh_Su');
+  await page.mouse.move(r.x + 5, r.y + 5);
+  await page.mouse.down();
+  for (let i = 1; i <= 5; i++) await page.mouse.move(r.x + 5, r.y + 5 + 50 * i);
+  await page.mouse.up();
+  expect((await page.$eval('#face', (c) => c.getBoundingClientRect().y)) === 250, 'the drag did not move the case');
+  await page.setViewport({ width: 1024, height: 760 });
+  await until(page, () => innerHeight === 760);
+  await frames(page);
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  expect(face.y >= 0 && face.bottom <= 760, `on a 760 px page the case is at ${face.y} to ${face.bottom}`);
+  await page.close();
+});
+
+test('on a phone a finger beside a small control still works it', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.tap('#splash button');
+  await until(page, () => document.getElementById('splash').hidden);
+  // A point 6 face pixels off a control's edge, outside it: below ON/OFF, left of LEFT.
+  const beside = async (name, side) => {
+    const r = await rectOf(page, name);
+    const px = r.width / (name === 'Im_OnOff' ? 34 : 38);
+    return side === 'below' ? [r.x + r.width / 2, r.y + r.height + 6 * px] : [r.x - 6 * px, r.y + r.height / 2];
+  };
+  await page.touchscreen.tap(...(await beside('Im_OnOff', 'below')));
+  await until(page, () => window.dunaclivo.state().Acceso === 1);
+  const start = await rectOf(page, 'Im_Start');
+  await page.touchscreen.tap(start.x + start.width / 2, start.y + start.height / 2);
+  await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
+  await page.touchscreen.tap(...(await beside('Sh_Sx', 'left')));
+  await until(page, () => window.dunaclivo.state().Corsia === 1);
+  await page.close();
+});
+
+test('the full-screen button takes the page full screen and back', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  const button = await page.$eval('#fullscreen', (b) => ({ hidden: b.hidden, r: b.getBoundingClientRect().toJSON() }));
+  expect(!button.hidden && button.r.width >= 44 && button.r.height >= 44, `full-screen button: ${JSON.stringify(button)}`);
+  await page.tap('#fullscreen');
+  await until(page, () => document.fullscreenElement === document.documentElement);
+  await page.tap('#fullscreen');
+  await until(page, () => document.fullscreenElement === null);
   await page.close();
 });
 

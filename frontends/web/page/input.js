@@ -2,7 +2,7 @@
 // handlers, the mouse through the core's FaceMouse in face pixels, touches on the pad
 // and START as keys held by the finger and on the case buttons as clicks.
 import { M, data, running, elementNamed } from './game.js';
-import { canvas, desk, facePoint } from './view.js';
+import { canvas, desk, facePoint, unit } from './view.js';
 import { closeMenu, openMenu } from './menu.js';
 
 const VK = { Control: 17, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, F1: 112, F2: 113, F3: 114 };
@@ -111,14 +111,31 @@ const touchKeys = { Sh_Su: VK.ArrowUp, Sh_Sx: VK.ArrowLeft, Sh_Dx: VK.ArrowRight
 const touchButtons = new Set(['Im_OnOff', 'Im_Sound', 'Im_ACL']);
 const touches = new Map();   // identifier -> { key } or { button }
 
+// What a finger touches: the pad's areas, START and the case buttons by their
+// rectangles (whether or not they show now), each grown to at least 44 CSS pixels a side
+// for a finger; where grown ones overlap, the one nearest the finger. Elsewhere what the
+// face shows at that point.
+const kFingerCss = 44;
 function touchedElement(x, y) {
-  // The pad's areas and START by their rectangles, whether or not they show now.
-  for (const name of Object.keys(touchKeys)) {
-    const e = elementNamed(name);
-    if (x >= e.rect[0] && y >= e.rect[1] && x < e.rect[0] + e.rect[2] && y < e.rect[1] + e.rect[3]) return name;
+  const reach = kFingerCss / unit;
+  let best = null, bestDistance = Infinity;
+  for (const name of [...Object.keys(touchKeys), ...touchButtons]) {
+    const [l, t, w, h] = elementNamed(name).rect;
+    const gx = Math.max(0, (reach - w) / 2), gy = Math.max(0, (reach - h) / 2);
+    if (x < l - gx || x >= l + w + gx || y < t - gy || y >= t + h + gy) continue;
+    const dx = Math.max(l - x, 0, x - (l + w - 1)), dy = Math.max(t - y, 0, y - (t + h - 1));
+    if (dx * dx + dy * dy < bestDistance) { best = name; bestDistance = dx * dx + dy * dy; }
   }
+  if (best) return best;
   const hit = M.topmostAt(x, y);
   return hit ? data.elements[hit - 1].name : null;
+}
+
+// A point on a case button for a finger at (x, y) within its grown area: the nearest
+// point of its rectangle, where the core's hit test finds it.
+function onButton(name, x, y) {
+  const [l, t, w, h] = elementNamed(name).rect;
+  return [Math.min(Math.max(x, l), l + w - 1), Math.min(Math.max(y, t), t + h - 1)];
 }
 
 canvas.addEventListener('touchstart', (e) => {
@@ -134,8 +151,8 @@ canvas.addEventListener('touchstart', (e) => {
       if (key === VK.Control) startCtrlRepeat();
       keyDown(key, key === VK.Control ? 2 : 0);
     } else if (touchButtons.has(name)) {
-      touches.set(t.identifier, { button: true });
-      M.mousePress(0, x, y, 8, false);
+      touches.set(t.identifier, { button: name });
+      M.mousePress(0, ...onButton(name, x, y), 8, false);
     }
   }
 }, { passive: false });
@@ -152,8 +169,10 @@ function touchEnd(e) {
       M.keyUp(touch.key, 0);
     } else if (touch.button) {
       const [x, y] = facePoint(t);
-      // A cancelled touch is a release away from the button: no click.
-      M.mouseRelease(0, e.type === 'touchcancel' ? -1 : x, e.type === 'touchcancel' ? -1 : y, 0);
+      // A finger lifted within the button's grown area releases on the button; one lifted
+      // away from it, or a cancelled touch, releases away from it: no click.
+      const [bx, by] = touchedElement(x, y) === touch.button ? onButton(touch.button, x, y) : [x, y];
+      M.mouseRelease(0, e.type === 'touchcancel' ? -1 : bx, e.type === 'touchcancel' ? -1 : by, 0);
     }
   }
 }

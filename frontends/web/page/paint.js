@@ -35,15 +35,20 @@ function paint() {
   const bg = data.main.background;
   if (paintStats.observer) paintStats.observer(dirty.slice());
   for (const r of dirty) {
+    // The rectangle in whole device pixels (widened where the scale is not a whole
+    // number), so that no edge is blended with what was there.
+    const x0 = Math.floor(r[0] * scale), y0 = Math.floor(r[1] * scale);
+    const x1 = Math.ceil((r[0] + r[2]) * scale), y1 = Math.ceil((r[1] + r[3]) * scale);
+    const covered = [x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale];
     ctx.save();
-    ctx.setTransform(scale, 0, 0, scale, 0, 0);
     ctx.beginPath();
-    ctx.rect(r[0], r[1], r[2], r[3]);
+    ctx.rect(x0, y0, x1 - x0, y1 - y0);
     ctx.clip();
     ctx.fillStyle = `rgb(${bg[0]},${bg[1]},${bg[2]})`;
-    ctx.fillRect(r[0], r[1], r[2], r[3]);
+    ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+    ctx.setTransform(scale, 0, 0, scale, 0, 0);
     data.elements.forEach((e, i) => {
-      if (!intersects(e.rect, r)) return;
+      if (!intersects(e.rect, covered)) return;
       const p = M.pictureOf(i);
       if (!p) return;
       const pic = pictures[p - 1];
@@ -53,7 +58,8 @@ function paint() {
         ctx.imageSmoothingEnabled = scale !== 2;
         ctx.drawImage(pic.fine, x, y, pic.fine.width / 2, pic.fine.height / 2);
       } else {
-        // Photographs may be smoothed when scaled; pixel art and segments never.
+        // Photographs may be smoothed when scaled; pixel art and segments never: each
+        // device pixel takes its face pixel's colour, so they stay sharp at any scale.
         ctx.imageSmoothingEnabled = !!pic.photo && scale > 1;
         ctx.drawImage(pic.plain, x, y);
       }
