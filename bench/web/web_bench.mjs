@@ -8,7 +8,8 @@
 //    due times while riding;
 //  - CPU while riding: the page's main-thread busy time per second of riding, next to
 //    an empty page that makes the same canvas repaints (the same rectangles at the same
-//    moments, recorded from the ride) with no game behind them.
+//    moments, recorded from the ride) with no game behind them;
+//  - Lighthouse's scores (desktop preset and mobile defaults) for the page as served.
 //   node web_bench.mjs --site build-web [--chromium /usr/bin/chromium] [--seconds 20] [--loads 5]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -16,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
@@ -41,18 +42,20 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
          '--disable-background-networking', '--disable-component-update', '--disable-sync',
          '--autoplay-policy=no-user-gesture-required'],
+  // The site's service worker is left to itself: nothing here drives it.
+  targetFilter: (target) => target.type() !== 'service_worker',
 });
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 
-// Each page is a first visit: a browser context of its own (no service worker, no cache).
+// Each page is a first visit: the browser's cache off and the site's service worker,
+// once a page has installed it, passed by.
 async function newPage(viewport = { width: 1024, height: 800 }, { hooks = true } = {}) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.once('close', () => context.close().catch(() => {}));
+  const page = await browser.newPage();
   await page.setCacheEnabled(false);
+  await page.setBypassServiceWorker(true);
   await page.setViewport(viewport);
   // The page's hooks (window.dunaclivo), which a player's page never loads.
   if (hooks) await page.evaluateOnNewDocument(() => { window.dunaclivoHooks = true; });
@@ -254,6 +257,38 @@ async function reference(log) {
   return { task: (after.task - before.task) / wall, script: (after.script - before.script) / wall };
 }
 
+// ---- Lighthouse: the page as serve.mjs serves it, on the desktop preset and on the
+// mobile defaults (simulated slow phone and network) ----------------------------------
+
+async function lighthouseScores() {
+  const require = createRequire(path.join(repo, 'tests/web/package.json'));
+  let lighthouse, desktop;
+  try {
+    lighthouse = (await import(pathToFileURL(require.resolve('lighthouse')).href)).default;
+    desktop = (await import(pathToFileURL(path.join(path.dirname(require.resolve('lighthouse/package.json')),
+                                                    'core/config/desktop-config.js')).href)).default;
+  } catch (e) {
+    console.log(`Lighthouse: not installed (${e.message})`);
+    return;
+  }
+  const port = Number(new URL(browser.wsEndpoint()).port);
+  const targets = { 'desktop preset': 'performance 95, best practices 100', 'mobile defaults': 'performance 90, best practices 100' };
+  for (const [label, config] of [['desktop preset', desktop], ['mobile defaults', undefined]]) {
+    const { lhr } = await lighthouse(url, { port, logLevel: 'error', output: 'json',
+      onlyCategories: ['performance', 'accessibility', 'best-practices'] }, config);
+    const score = (c) => Math.round(lhr.categories[c].score * 100);
+    const ms = (a) => `${(lhr.audits[a].numericValue / 1000).toFixed(1)} s`;
+    console.log(`Lighthouse ${lhr.lighthouseVersion}, ${label}: performance ${score('performance')}, ` +
+                `accessibility ${score('accessibility')}, best practices ${score('best-practices')} ` +
+                `(first contentful paint ${ms('first-contentful-paint')}, largest ${ms('largest-contentful-paint')}, ` +
+                `total blocking time ${Math.round(lhr.audits['total-blocking-time'].numericValue)} ms, ` +
+                `${(lhr.audits['total-byte-weight'].numericValue / 1024).toFixed(0)} KiB) (targets: ${targets[label]})`);
+    const held = Object.values(lhr.categories).flatMap((c) => c.auditRefs.filter((r) => r.weight > 0)
+      .map((r) => lhr.audits[r.id]).filter((a) => a.score !== null && a.score < 0.9).map((a) => `${c.id}: ${a.id}`));
+    if (held.length) console.log(`  held back by: ${held.join(', ')}`);
+  }
+}
+
 try {
   console.log(`Chromium ${await browser.version()}, ${os.cpus().length} CPUs`);
   await downloads({ width: 1024, height: 800 }, 'a display scale of 1', ' (target: at most 800 KB)');
@@ -266,6 +301,7 @@ try {
   console.log(`riding ${r.wall.toFixed(1)} s (speed at the end ${r.speed}, lives left ${r.lives}): ${paints} repaints (${(paints / r.wall).toFixed(1)}/s)`);
   console.log(`  the game page:  main thread busy ${(r.game.task * 1000).toFixed(1)} ms/s (script ${(r.game.script * 1000).toFixed(1)} ms/s)`);
   console.log(`  empty page, same repaints: ${(ref.task * 1000).toFixed(1)} ms/s (script ${(ref.script * 1000).toFixed(1)} ms/s)`);
+  await lighthouseScores();
 } finally {
   await browser.close();
   server.kill();

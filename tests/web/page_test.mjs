@@ -46,6 +46,8 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
          '--disable-background-networking', '--disable-component-update', '--disable-sync',
          '--autoplay-policy=no-user-gesture-required'],
+  // The site's service worker is left to itself: nothing here drives it.
+  targetFilter: (target) => target.type() !== 'service_worker',
 });
 
 async function cleanUp() {
