@@ -62,7 +62,8 @@ export async function fetchSounds() {
   } catch (e) { /* no sounds */ }
   const files = await Promise.all(names.map((name) => counting((async () => {
     try {
-      const r = await fetch('SOUND/' + encodeURIComponent(name));
+      // Low priority: the game's own files and the splash's pictures go first.
+      const r = await fetch('SOUND/' + encodeURIComponent(name), { priority: 'low' });
       return r.ok ? { name, bytes: new Uint8Array(await r.arrayBuffer()) } : null;
     } catch (e) {
       return null;
