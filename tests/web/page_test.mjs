@@ -693,6 +693,41 @@ test('the server sends the files compressed when the browser takes it', async ()
   await page.close();
 });
 
+test('on a phone, between whole scales, the segments stay sharp', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.tap('#splash button');
+  await until(page, () => document.getElementById('splash').hidden);
+  const on = await rectOf(page, 'Im_OnOff');
+  await page.touchscreen.tap(on.x + on.width / 2, on.y + on.height / 2);
+  await until(page, () => window.dunaclivo.state().Acceso === 1);
+  await painted(page);
+  const view = await page.evaluate(() => {
+    const r = document.getElementById('face').getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height, scale: window.dunaclivo.scale, dpr: devicePixelRatio };
+  });
+  expect(!Number.isInteger(view.scale), `the scale is ${view.scale}, a whole number`);
+  const shot = decodePng(await page.screenshot({ type: 'png', clip: { x: view.x, y: view.y, width: view.width, height: view.height } }));
+  // Every device pixel whose centre falls on a black pixel of a segment's picture is
+  // black: none is blended with the LCD behind it.
+  for (const name of ['Im_GameOver', 'Im_Num00', 'Im_Cruscotto']) {
+    const pic = pbm(name);
+    const e = await page.evaluate((n) => window.dunaclivo.elementRect(n), name);
+    const ex = Math.round((e.x - view.x) / (view.scale / view.dpr)), ey = Math.round((e.y - view.y) / (view.scale / view.dpr));
+    let black = 0, dark = 0;
+    for (let dy = Math.floor(ey * view.scale); dy < Math.ceil((ey + pic.height) * view.scale); dy++) {
+      for (let dx = Math.floor(ex * view.scale); dx < Math.ceil((ex + pic.width) * view.scale); dx++) {
+        const mx = Math.floor((dx + 0.5) / view.scale) - ex, my = Math.floor((dy + 0.5) / view.scale) - ey;
+        if (mx < 0 || my < 0 || mx >= pic.width || my >= pic.height || !pic.black(mx, my)) continue;
+        black++;
+        const [r0, g0, b0] = shot.pixel(dx, dy);
+        if (r0 + g0 + b0 < 120) dark++;
+      }
+    }
+    expect(black > 0 && dark / black >= 0.99, `${name}: ${dark} of ${black} device pixels on its black are black`);
+  }
+  await page.close();
+});
+
 test('a phone turned before PLAY keeps PLAY and the case on the screen', async () => {
   const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
