@@ -1,12 +1,15 @@
 // Figures of the browser page (benchmarks, not tests: nothing here passes or fails):
-//  - download: every file the page fetches at start, as sent and gzipped;
-//  - start-up: from navigation to the splash's first frame on screen (fresh profile
-//    cache off, median of several loads);
+//  - download: every file a first visit fetches until the case is up, as files and
+//    gzipped, and the bytes moved as serve.mjs sends them;
+//  - start-up: from navigation to the first frame with something of the game (the
+//    loading view) and to the splash's first frame on screen (first visits, median of
+//    several loads);
 //  - timer lateness: how late the page's one browser timer fires against the game's
 //    due times while riding;
 //  - CPU while riding: the page's main-thread busy time per second of riding, next to
 //    an empty page that makes the same canvas repaints (the same rectangles at the same
-//    moments, recorded from the ride) with no game behind them.
+//    moments, recorded from the ride) with no game behind them;
+//  - Lighthouse's scores (desktop preset and mobile defaults) for the page as served.
 //   node web_bench.mjs --site build-web [--chromium /usr/bin/chromium] [--seconds 20] [--loads 5]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -14,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
@@ -39,30 +42,42 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
          '--disable-background-networking', '--disable-component-update', '--disable-sync',
          '--autoplay-policy=no-user-gesture-required'],
+  // The site's service worker is left to itself: nothing here drives it.
+  targetFilter: (target) => target.type() !== 'service_worker',
 });
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 
-async function newPage(viewport = { width: 1024, height: 800 }) {
+// Each page is a first visit: the browser's cache off and the site's service worker,
+// once a page has installed it, passed by.
+async function newPage(viewport = { width: 1024, height: 800 }, { hooks = true } = {}) {
   const page = await browser.newPage();
   await page.setCacheEnabled(false);
+  await page.setBypassServiceWorker(true);
   await page.setViewport(viewport);
+  // The page's hooks (window.dunaclivo), which a player's page never loads.
+  if (hooks) await page.evaluateOnNewDocument(() => { window.dunaclivoHooks = true; });
   return page;
 }
 
 // ---- download size ---------------------------------------------------------------
 
-async function downloads(viewport, label) {
-  const page = await newPage(viewport);
+async function downloads(viewport, label, target = '') {
+  // A player's page: no hooks; the case up is the end of the start-up.
+  const page = await newPage(viewport, { hooks: false });
   const files = new Map();
+  let moved = 0;
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  cdp.on('Network.loadingFinished', (e) => { moved += e.encodedDataLength; });
   page.on('response', async (r) => {
     if (r.status() !== 200) return;
     try { files.set(new URL(r.url()).pathname, await r.buffer()); } catch (e) { /* a tab closed */ }
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  await page.waitForFunction(() => !document.getElementById('main').hidden, { timeout: 60000 });
   await new Promise((r) => setTimeout(r, 300));   // the last response bodies
   await page.close();
   const groups = {};
@@ -75,23 +90,31 @@ async function downloads(viewport, label) {
     groups[group].n++; groups[group].raw += body.length; groups[group].gz += g;
     raw += body.length; gz += g;
   }
-  console.log(`download, ${label}: ${files.size} files, ${kb(raw)} as sent, ${kb(gz)} gzipped (target: under 1024 KB gzipped)`);
+  console.log(`download, ${label}: ${files.size} files, ${kb(raw)} as files, ${kb(gz)} gzipped; ` +
+              `${kb(moved)} moved as served.mjs sends them${target}`);
   for (const [g, v] of Object.entries(groups)) console.log(`  ${g.padEnd(16)} ${String(v.n).padStart(3)} files ${kb(v.raw).padStart(10)} ${kb(v.gz).padStart(10)} gzipped`);
 }
 
 // ---- start-up ------------------------------------------------------------------------
 
 async function startUp() {
-  const times = [];
+  const first = [], splash = [], lastSound = [];
   for (let i = 0; i < opt.loads; i++) {
     const page = await newPage();
     await page.goto(url);
-    await page.waitForFunction(() => window.dunaclivo.splashFrame !== null, { timeout: 60000, polling: 5 });
-    times.push(await page.evaluate(() => window.dunaclivo.splashFrame));
+    await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.splashFrame !== null, { timeout: 60000, polling: 5 });
+    splash.push(await page.evaluate(() => window.dunaclivo.splashFrame));
+    first.push(await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime));
+    await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+    lastSound.push(await page.evaluate(() => Math.max(...performance.getEntriesByType('resource')
+      .filter((e) => e.name.includes('/SOUND/')).map((e) => e.responseEnd))));
     await page.close();
   }
-  console.log(`navigation to the splash's first frame: median ${median(times).toFixed(0)} ms, ` +
-              `min ${Math.min(...times).toFixed(0)} ms, max ${Math.max(...times).toFixed(0)} ms (${opt.loads} loads, cache off)`);
+  const line = (xs) => `median ${median(xs).toFixed(0)} ms, min ${Math.min(...xs).toFixed(0)} ms, max ${Math.max(...xs).toFixed(0)} ms`;
+  console.log(`navigation to the first frame with something of the game (the loading view): ${line(first)} ` +
+              `(target: within 300 ms)`);
+  console.log(`navigation to the splash's first frame: ${line(splash)} (${opt.loads} loads, first visits)`);
+  console.log(`navigation to the last sound's arrival: ${line(lastSound)} (target: after the splash)`);
 }
 
 // ---- decoding the sounds: libsndfile in the game's WebAssembly against the browser's
@@ -100,7 +123,7 @@ async function startUp() {
 async function decoding() {
   const page = await newPage();
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
   const r = await page.evaluate(async () => {
     const names = await (await fetch('SOUND/index.json')).json();
     const ctx = new OfflineAudioContext(2, 1, 44100);
@@ -141,7 +164,7 @@ async function busy(page) {
 async function ride() {
   const page = await newPage();
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo.ready, { timeout: 60000 });
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
   await page.click('#splash button');
   const face = await page.evaluate(() => window.dunaclivo.elementRect('Im_OnOff'));
   await page.mouse.click(face.x + face.width / 2, face.y + face.height / 2);
@@ -234,9 +257,41 @@ async function reference(log) {
   return { task: (after.task - before.task) / wall, script: (after.script - before.script) / wall };
 }
 
+// ---- Lighthouse: the page as serve.mjs serves it, on the desktop preset and on the
+// mobile defaults (simulated slow phone and network) ----------------------------------
+
+async function lighthouseScores() {
+  const require = createRequire(path.join(repo, 'tests/web/package.json'));
+  let lighthouse, desktop;
+  try {
+    lighthouse = (await import(pathToFileURL(require.resolve('lighthouse')).href)).default;
+    desktop = (await import(pathToFileURL(path.join(path.dirname(require.resolve('lighthouse/package.json')),
+                                                    'core/config/desktop-config.js')).href)).default;
+  } catch (e) {
+    console.log(`Lighthouse: not installed (${e.message})`);
+    return;
+  }
+  const port = Number(new URL(browser.wsEndpoint()).port);
+  const targets = { 'desktop preset': 'performance 95, best practices 100', 'mobile defaults': 'performance 90, best practices 100' };
+  for (const [label, config] of [['desktop preset', desktop], ['mobile defaults', undefined]]) {
+    const { lhr } = await lighthouse(url, { port, logLevel: 'error', output: 'json',
+      onlyCategories: ['performance', 'accessibility', 'best-practices'] }, config);
+    const score = (c) => Math.round(lhr.categories[c].score * 100);
+    const ms = (a) => `${(lhr.audits[a].numericValue / 1000).toFixed(1)} s`;
+    console.log(`Lighthouse ${lhr.lighthouseVersion}, ${label}: performance ${score('performance')}, ` +
+                `accessibility ${score('accessibility')}, best practices ${score('best-practices')} ` +
+                `(first contentful paint ${ms('first-contentful-paint')}, largest ${ms('largest-contentful-paint')}, ` +
+                `total blocking time ${Math.round(lhr.audits['total-blocking-time'].numericValue)} ms, ` +
+                `${(lhr.audits['total-byte-weight'].numericValue / 1024).toFixed(0)} KiB) (targets: ${targets[label]})`);
+    const held = Object.values(lhr.categories).flatMap((c) => c.auditRefs.filter((r) => r.weight > 0)
+      .map((r) => lhr.audits[r.id]).filter((a) => a.score !== null && a.score < 0.9).map((a) => `${c.id}: ${a.id}`));
+    if (held.length) console.log(`  held back by: ${held.join(', ')}`);
+  }
+}
+
 try {
   console.log(`Chromium ${await browser.version()}, ${os.cpus().length} CPUs`);
-  await downloads({ width: 1024, height: 800 }, 'a display scale of 1');
+  await downloads({ width: 1024, height: 800 }, 'a display scale of 1', ' (target: at most 800 KB)');
   await downloads({ width: 1024, height: 800, deviceScaleFactor: 2 }, 'a display scale of 2 (@2x photographs)');
   await startUp();
   await decoding();
@@ -246,6 +301,7 @@ try {
   console.log(`riding ${r.wall.toFixed(1)} s (speed at the end ${r.speed}, lives left ${r.lives}): ${paints} repaints (${(paints / r.wall).toFixed(1)}/s)`);
   console.log(`  the game page:  main thread busy ${(r.game.task * 1000).toFixed(1)} ms/s (script ${(r.game.script * 1000).toFixed(1)} ms/s)`);
   console.log(`  empty page, same repaints: ${(ref.task * 1000).toFixed(1)} ms/s (script ${(ref.script * 1000).toFixed(1)} ms/s)`);
+  await lighthouseScores();
 } finally {
   await browser.close();
   server.kill();

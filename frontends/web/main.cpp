@@ -14,6 +14,7 @@
 #include <emscripten.h>
 #include <emscripten/bind.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 // ---- calls into the page ------------------------------------------------------------
 
 EM_JS(void, host_invalidate, (int id), { Module.host.invalidate(id); });
+EM_JS(double, host_now, (), { return Module.host.now(); });
 EM_JS(void, host_arm, (double due), { Module.host.arm(due); });
 EM_JS(void, host_show_splash, (), { Module.host.showSplash(); });
 EM_JS(void, host_show_error, (const char* text), { Module.host.showError(UTF8ToString(text)); });
@@ -37,10 +39,12 @@ EM_JS(void, host_voice_close, (int voice), { Module.host.voiceClose(voice); });
 
 namespace {
 
-// performance.now(), in whole milliseconds: the page arms its timer on the same clock.
+// The page's clock for the game, in whole milliseconds: performance.now() less the time
+// the page spent hidden, so that a hidden page stands still. The page arms its timer on
+// the same clock.
 class BrowserClock final : public platform::MonotonicClock {
 public:
-    int64_t nowMs() const override { return static_cast<int64_t>(std::floor(emscripten_get_now())); }
+    int64_t nowMs() const override { return static_cast<int64_t>(std::floor(host_now())); }
 };
 
 class PageErrorDisplay final : public platform::ErrorDisplay {
@@ -255,6 +259,18 @@ void placeForPlay(int pageWidth)
         g->window.place(face::playLeft(pageWidth, face::mainWindow().clientWidth), g->window.Top());
 }
 
+// A page of another size after PLAY: the main window centred across it as PLAY places
+// it, its top brought back onto the page where the case would reach past its foot (a
+// case taller than the page keeps its top on the page).
+void placeOnPage(int pageWidth, int pageHeight)
+{
+    if (!g)
+        return;
+    const face::WindowLayout& main = face::mainWindow();
+    const int top = std::max(0, std::min(g->window.Top(), pageHeight - main.clientHeight));
+    g->window.place(face::playLeft(pageWidth, main.clientWidth), top);
+}
+
 // What an element draws now: the element number of its picture, 0 when hidden or none.
 int pictureOf(int id)
 {
@@ -459,6 +475,7 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("mouseLost", &mouseLost);
     emscripten::function("holder", &holder);
     emscripten::function("placeForPlay", &placeForPlay);
+    emscripten::function("placeOnPage", &placeOnPage);
     emscripten::function("pictureOf", &pictureOf);
     emscripten::function("topmostAt", &topmostAt);
     emscripten::function("stateJson", &stateJson);

@@ -5,9 +5,11 @@
 //   node page_test.mjs --site build-web --chromium /usr/bin/chromium [--only NAME]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { decodePng, parsePbm } from './png.mjs';
 
@@ -44,23 +46,30 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
          '--disable-background-networking', '--disable-component-update', '--disable-sync',
          '--autoplay-policy=no-user-gesture-required'],
+  // The site's service worker is left to itself: nothing here drives it.
+  targetFilter: (target) => target.type() !== 'service_worker',
 });
 
 async function cleanUp() {
   await browser.close().catch(() => {});
   for (const s of servers) s.kill();
   fs.rmSync(profile, { recursive: true, force: true });
+  for (const dir of copies) fs.rmSync(dir, { recursive: true, force: true });
 }
 
 // ---- page helpers ----------------------------------------------------------------
+
+// The page's test hooks (window.dunaclivo), which a player's page never loads.
+const withHooks = (page) => page.evaluateOnNewDocument(() => { window.dunaclivoHooks = true; });
 
 async function open(url, { viewport = { width: 1024, height: 800 }, touch = false } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.setViewport({ ...viewport, hasTouch: touch, isMobile: touch });
+  await withHooks(page);
   await page.goto(url);
-  await page.waitForFunction(() => window.dunaclivo.ready || window.dunaclivo.failed, { timeout: TIMEOUT });
+  await page.waitForFunction(() => window.dunaclivo && (window.dunaclivo.ready || window.dunaclivo.failed), { timeout: TIMEOUT });
   const failed = await page.evaluate(() => window.dunaclivo.failed);
   if (failed) throw new Error(`page failed to start: ${failed}`);
   page.problems = problems;
@@ -79,10 +88,13 @@ async function clickElement(page, name, button = 'left') {
   await page.mouse.click(r.x + r.width / 2, r.y + r.height / 2, { button });
 }
 
+// Two frames on: what the page does on a resize (before the next frame) is done.
+const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
 // Every repaint asked for has reached the screen.
 async function painted(page) {
   await until(page, () => window.dunaclivo.dirty === 0);
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await frames(page);
 }
 
 const pbmCache = new Map();
@@ -164,6 +176,57 @@ test('the splash comes up alone, centred, the case off the page', async () => {
   await page.keyboard.press('F1');
   expect(!(await page.$('#about')), 'F1 on the splash opened the about window');
   await page.close();
+});
+
+test('the loading view is there at once and the splash is up before the sounds have arrived', async () => {
+  // The game's WebAssembly held back 1.5 s and the sounds 3 s.
+  const slowUrl = await serve(['--delay', 'dunaclivo.wasm=1500', '--delay', 'SOUND/=3000']);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 800 });
+  await withHooks(page);
+  let sounds = 0;
+  page.on('response', (r) => { if (new URL(r.url()).pathname.startsWith('/SOUND/')) sounds++; });
+  await page.goto(slowUrl, { waitUntil: 'domcontentloaded' });
+  const loading = await page.$eval('#loading', (l) => ({ hidden: l.hidden, area: l.offsetWidth * l.offsetHeight }));
+  expect(!loading.hidden && loading.area > 0, `no loading view at first: ${JSON.stringify(loading)}`);
+  expect(!(await page.$('#splash')) || await page.$eval('#splash', (b) => getComputedStyle(b).visibility === 'hidden'),
+         'the splash is up before the game is');
+  await until(page, () => { const b = document.getElementById('splash'); return b && getComputedStyle(b).visibility === 'visible'; });
+  expect(sounds === 0, `the splash came up after ${sounds} sound files`);
+  expect(await page.$eval('#loading', (l) => l.hidden), 'the loading view stays over the splash');
+  // PLAY while the sounds are still on their way: the case comes once they are in.
+  await page.click('#splash button');
+  expect(!(await page.$eval('#loading', (l) => l.hidden)), 'PLAY before the sounds shows no loading view');
+  await until(page, () => window.dunaclivo.ready && document.getElementById('splash').hidden);
+  expect(sounds > 0 && await page.$eval('#loading', (l) => l.hidden), 'the case came before the sounds');
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  expect(face.y === 0 && face.x > 0, `the case is at ${face.x}, ${face.y}`);
+  await page.close();
+});
+
+test('a part that cannot be loaded is named in the page, with a way to try again', async () => {
+  const parts = [
+    ['--missing', 'dunaclivo.wasm'],
+    ['--broken', 'dunaclivo.wasm'],
+    ['--missing', 'dunaclivo.js'],
+    ['--missing', 'pictures/Im_Moto2.pbm'],
+  ];
+  for (const [how, file] of parts) {
+    const badUrl = await serve([how, file]);
+    const page = await browser.newPage();
+    await withHooks(page);
+    await page.goto(badUrl);
+    const shown = () => until(page, () => { const f = document.getElementById('failure'); return f && !f.hidden; });
+    await shown();
+    const text = await page.$eval('#failure', (f) => f.innerText);
+    expect(text.includes(file), `${how} ${file}: the page says ${JSON.stringify(text)}`);
+    expect(await page.evaluate(() => document.activeElement.id) === 'failure-retry', `${how} ${file}: Try again lacks the keyboard`);
+    const reloaded = page.waitForNavigation();
+    await page.keyboard.press('Enter');
+    await reloaded;
+    await shown();
+    await page.close();
+  }
 });
 
 test('PLAY shows the case centred at the top and gives it the keyboard', async () => {
@@ -307,6 +370,38 @@ test('a held CTRL collects the wrench beside the bike', async () => {
   await page.close();
 });
 
+test('a hidden page stands still and its sound is suspended; shown again, it goes on', async () => {
+  const page = await open(url);
+  await riding(page);
+  await until(page, () => window.dunaclivo.audioState() === 'running');
+  const look = () => page.evaluate(() => {
+    const d = window.dunaclivo;
+    return { state: d.state(), shown: d.shown(), ticks: d.ticks, clock: d.gameNow(), audio: d.audioState() };
+  });
+  // Another tab comes to the front for 15 s: lives, score, lights and every segment stay
+  // as they were, no tick is delivered and the game's clock does not move.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await until(page, () => document.visibilityState === 'hidden');
+  const hidden = await look();
+  await new Promise((r) => setTimeout(r, 15000));
+  const later = await look();
+  expect(JSON.stringify(later.state) === JSON.stringify(hidden.state), `the game moved while hidden: ${JSON.stringify(hidden.state)} -> ${JSON.stringify(later.state)}`);
+  expect(JSON.stringify(later.shown) === JSON.stringify(hidden.shown), 'the face changed while hidden');
+  expect(later.ticks === hidden.ticks, `${later.ticks - hidden.ticks} timer wakes while hidden`);
+  expect(later.clock === hidden.clock, `the game's clock moved ${later.clock - hidden.clock} ms while hidden`);
+  expect(later.audio === 'suspended', `the sound is ${later.audio} while hidden`);
+  // Back in front: the sound resumes and the ride goes on from where it stood.
+  await page.bringToFront();
+  await other.close();
+  await until(page, () => document.visibilityState === 'visible' && window.dunaclivo.audioState() === 'running');
+  await until(page, (t) => window.dunaclivo.ticks > t, hidden.ticks);
+  const back = await look();
+  expect(back.state.In_Gioco === 1 && back.clock - hidden.clock < 15000,
+         `after showing again the clock is ${back.clock - hidden.clock} ms on: ${JSON.stringify(back.state)}`);
+  await page.close();
+});
+
 test('a right click opens the menu at the pointer; F1 opens the about window once', async () => {
   const page = await open(url);
   await play(page);
@@ -371,6 +466,18 @@ test('Exit in the menu (its mnemonic x) ends the game in the middle of a ride', 
   await until(page, () => window.dunaclivo.ended === true);
   expect(await page.evaluate(() => window.dunaclivo.state()) === null, 'the game still runs after Exit');
   expect(!(await page.evaluate(() => window.dunaclivo.timerArmed())), 'the browser timer is still armed after Exit');
+  // A plain end view, nothing else, and Play again (it has the keyboard) starts afresh.
+  const seen = await page.evaluate(() => [...document.querySelectorAll('body > *, #desk > *')]
+    .filter((e) => e.id !== 'desk' && e.tagName !== 'SCRIPT' && e.tagName !== 'NOSCRIPT' && e.getClientRects().length > 0)
+    .map((e) => e.id || e.className));
+  expect(JSON.stringify(seen) === '["ended"]', `after Exit the page shows ${JSON.stringify(seen)}`);
+  expect(await page.evaluate(() => document.activeElement.id) === 'play-again', 'Play again lacks the keyboard');
+  const again = page.waitForNavigation();
+  await page.keyboard.press('Enter');
+  await again;
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: TIMEOUT });
+  await play(page);
+  expect((await state(page)).Acceso === 0, 'the game after Play again is not a fresh one');
   await page.close();
 });
 
@@ -450,7 +557,7 @@ test('a sound missing at start shows its error box over the splash, and PLAY sti
   await page.close();
 });
 
-test('on a phone in portrait the case fits, and touches play it', async () => {
+test('on a phone in portrait the case fills the width, and touches play it', async () => {
   const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
   await page.tap('#splash button');
   await until(page, () => !document.getElementById('main').hidden && document.getElementById('splash').hidden);
@@ -460,8 +567,10 @@ test('on a phone in portrait the case fits, and touches play it', async () => {
     return { r: r.toJSON(), backing: c.width, css: r.width, dpr: devicePixelRatio, scale: window.dunaclivo.scale };
   });
   expect(fit.r.x >= 0 && fit.r.right <= 390 && fit.r.bottom <= 844, `the case does not fit: ${JSON.stringify(fit.r)}`);
-  expect(Number.isInteger(fit.scale) && fit.backing === 465 * fit.scale && Math.abs(fit.css * fit.dpr - fit.backing) < 0.01,
-         `not a whole-number scale: ${JSON.stringify(fit)}`);
+  expect(fit.r.width >= 0.9 * 390, `the case is ${fit.r.width} CSS px wide on a 390 px screen`);
+  // One canvas pixel per device pixel, whatever the scale.
+  expect(fit.backing === Math.floor(465 * fit.scale) && Math.abs(fit.css * fit.dpr - fit.backing) < 0.01,
+         `the canvas is not at the device's pixels: ${JSON.stringify(fit)}`);
   const centre = async (name) => {
     const r = await rectOf(page, name);
     return [r.x + r.width / 2, r.y + r.height / 2];
@@ -471,6 +580,251 @@ test('on a phone in portrait the case fits, and touches play it', async () => {
   await page.touchscreen.tap(...(await centre('Im_Start')));
   await until(page, () => window.dunaclivo.state().In_Gioco === 1);
   await page.close();
+});
+
+// A copy of the site's files in a folder of its own, for a test that changes them.
+function siteCopy() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dunaclivo-site-'));
+  copies.push(dir);
+  for (const name of fs.readdirSync(opt.site)) {
+    const from = path.join(opt.site, name);
+    if (['page', 'pictures', 'SOUND', 'icons'].includes(name) ||
+        /^(index\.html|page\.js|page\.css|sw\.js|manifest\.webmanifest|dunaclivo\.(js|wasm)|readme\.txt|whatsnew\.txt)$/.test(name)) {
+      fs.cpSync(from, path.join(dir, name), { recursive: true });
+    }
+  }
+  return dir;
+}
+const copies = [];
+
+test('the page is installable: a web app manifest with its icons, and a service worker', async () => {
+  const page = await open(url);
+  await until(page, () => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active)));
+  const cdp = await page.target().createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  expect(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
+  const manifest = await cdp.send('Page.getAppManifest');
+  expect(manifest.errors.length === 0, `manifest errors: ${JSON.stringify(manifest.errors)}`);
+  await page.close();
+});
+
+test('after a first visit the game plays offline; a new version served replaces the cached one', async () => {
+  const dir = siteCopy();
+  const first = await serve(['--root', dir]);
+  const server = servers[servers.length - 1];
+  const port = new URL(first).port;
+  const page = await open(first);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: TIMEOUT });
+  const cached = await page.evaluate(() => caches.keys());
+  // The test's own hooks are no part of the site: fetched once through the worker, they
+  // are kept for offline use as any other file of the site would be.
+  await page.evaluate(() => fetch('page/hooks.js'));
+  // The server goes away: the page reloads and plays from the cache.
+  await new Promise((r) => { server.once('exit', r); server.kill(); });
+  await page.reload();
+  await page.waitForFunction(() => window.dunaclivo && (window.dunaclivo.ready || window.dunaclivo.failed), { timeout: TIMEOUT });
+  expect(await page.evaluate(() => window.dunaclivo.ready), 'the page did not start offline');
+  await play(page);
+  await switchOn(page);
+  await page.keyboard.press('Control');
+  await until(page, () => window.dunaclivo.state().In_Gioco === 1);
+  // A new version on the same address: its files replace the cached ones, and only its
+  // cache is left.
+  fs.appendFileSync(path.join(dir, 'whatsnew.txt'), '\nA version made by the test.\n');
+  const made = spawn(process.execPath, [path.join(repo, 'frontends/web/make_sw.mjs'), path.join(repo, 'frontends/web/sw.js'), dir]);
+  await new Promise((r) => made.once('exit', r));
+  await serve(['--root', dir, '--port', port]);
+  await page.reload();
+  await until(page, (old) => caches.keys().then((k) => k.length === 1 && k[0] !== old), cached[0]);
+  await page.reload();
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: TIMEOUT });
+  const text = await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text()));
+  expect(text.includes('A version made by the test.'), 'the cached whatsnew.txt is the old one');
+  await page.close();
+});
+
+// One answer of a server to a GET with that Accept-Encoding: its headers and its body
+// decoded as its Content-Encoding says.
+function fetchRaw(base, file, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    http.get(new URL(file, base), { headers: { 'Accept-Encoding': acceptEncoding } }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => {
+        const raw = Buffer.concat(parts), enc = res.headers['content-encoding'];
+        const body = enc === 'br' ? zlib.brotliDecompressSync(raw) : enc === 'gzip' ? zlib.gunzipSync(raw) : raw;
+        resolve({ headers: res.headers, sent: raw.length, body });
+      });
+    }).on('error', reject);
+  });
+}
+
+test('the server sends the files compressed when the browser takes it', async () => {
+  const base = await serve();
+  const answers = [
+    // Accept-Encoding, file, the encoding expected
+    ['gzip, deflate, br', 'dunaclivo.wasm', 'br'],
+    ['gzip, deflate', 'dunaclivo.wasm', 'gzip'],
+    ['gzip;q=0, br;q=0', 'page.js', undefined],
+    ['', 'SOUND/INIZIO.WAV', undefined],
+    ['gzip', 'SOUND/INIZIO.WAV', 'gzip'],
+    ['gzip, br', 'pictures/Im_ACL.jpg', undefined],
+  ];
+  for (const [accept, file, expected] of answers) {
+    const a = await fetchRaw(base, file, accept);
+    const bytes = fs.readFileSync(path.join(opt.site, file));
+    expect(a.headers['content-encoding'] === expected, `${file} for "${accept}" came as ${a.headers['content-encoding']}`);
+    expect(a.body.equals(bytes), `${file} for "${accept}" is not the file once decoded`);
+    expect(/Accept-Encoding/i.test(a.headers.vary || ''), `${file}: no Vary: Accept-Encoding`);
+    if (expected) expect(a.sent < bytes.length, `${file} compressed is ${a.sent} bytes, the file ${bytes.length}`);
+  }
+  // The browser takes the compressed game and plays it.
+  const page = await browser.newPage();
+  const encodings = new Map();
+  page.on('response', (r) => encodings.set(new URL(r.url()).pathname, r.headers()['content-encoding']));
+  await withHooks(page);
+  await page.goto(base);
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: TIMEOUT });
+  for (const file of ['/dunaclivo.wasm', '/dunaclivo.js', '/page.js', '/SOUND/INIZIO.WAV']) {
+    expect(['gzip', 'br'].includes(encodings.get(file)), `${file} reached the browser as ${encodings.get(file)}`);
+  }
+  await play(page);
+  await switchOn(page);
+  await page.close();
+});
+
+test('on a phone, between whole scales, the segments stay sharp', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.tap('#splash button');
+  await until(page, () => document.getElementById('splash').hidden);
+  const on = await rectOf(page, 'Im_OnOff');
+  await page.touchscreen.tap(on.x + on.width / 2, on.y + on.height / 2);
+  await until(page, () => window.dunaclivo.state().Acceso === 1);
+  await painted(page);
+  const view = await page.evaluate(() => {
+    const r = document.getElementById('face').getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height, scale: window.dunaclivo.scale, dpr: devicePixelRatio };
+  });
+  expect(!Number.isInteger(view.scale), `the scale is ${view.scale}, a whole number`);
+  const shot = decodePng(await page.screenshot({ type: 'png', clip: { x: view.x, y: view.y, width: view.width, height: view.height } }));
+  // Every device pixel whose centre falls on a black pixel of a segment's picture is
+  // black: none is blended with the LCD behind it.
+  for (const name of ['Im_GameOver', 'Im_Num00', 'Im_Cruscotto']) {
+    const pic = pbm(name);
+    const e = await page.evaluate((n) => window.dunaclivo.elementRect(n), name);
+    const ex = Math.round((e.x - view.x) / (view.scale / view.dpr)), ey = Math.round((e.y - view.y) / (view.scale / view.dpr));
+    let black = 0, dark = 0;
+    for (let dy = Math.floor(ey * view.scale); dy < Math.ceil((ey + pic.height) * view.scale); dy++) {
+      for (let dx = Math.floor(ex * view.scale); dx < Math.ceil((ex + pic.width) * view.scale); dx++) {
+        const mx = Math.floor((dx + 0.5) / view.scale) - ex, my = Math.floor((dy + 0.5) / view.scale) - ey;
+        if (mx < 0 || my < 0 || mx >= pic.width || my >= pic.height || !pic.black(mx, my)) continue;
+        black++;
+        const [r0, g0, b0] = shot.pixel(dx, dy);
+        if (r0 + g0 + b0 < 120) dark++;
+      }
+    }
+    expect(black > 0 && dark / black >= 0.99, `${name}: ${dark} of ${black} device pixels on its black are black`);
+  }
+  await page.close();
+});
+
+test('a phone turned before PLAY keeps PLAY and the case on the screen', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  await until(page, () => innerWidth === 844);
+  await frames(page);
+  const button = await page.$eval('#splash button', (b) => {
+    const r = b.getBoundingClientRect();
+    return { r: r.toJSON(), top: document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === b };
+  });
+  expect(button.r.x >= 0 && button.r.y >= 0 && button.r.right <= 844 && button.r.bottom <= 390 && button.top,
+         `PLAY is at ${JSON.stringify(button)} on an 844x390 screen`);
+  await page.tap('#splash button');
+  await until(page, () => !document.getElementById('main').hidden && document.getElementById('splash').hidden);
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  expect(face.x >= 0 && face.y >= 0 && face.right <= 844 && face.bottom <= 390, `the case is at ${JSON.stringify(face)}`);
+  await page.close();
+});
+
+test('a page made smaller after the case was dragged down keeps the case on it', async () => {
+  const page = await open(url);
+  await play(page);
+  const r = await rectOf(page, 'Sh_Su');
+  await page.mouse.move(r.x + 5, r.y + 5);
+  await page.mouse.down();
+  for (let i = 1; i <= 5; i++) await page.mouse.move(r.x + 5, r.y + 5 + 50 * i);
+  await page.mouse.up();
+  expect((await page.$eval('#face', (c) => c.getBoundingClientRect().y)) === 250, 'the drag did not move the case');
+  await page.setViewport({ width: 1024, height: 760 });
+  await until(page, () => innerHeight === 760);
+  await frames(page);
+  const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+  expect(face.y >= 0 && face.bottom <= 760, `on a 760 px page the case is at ${face.y} to ${face.bottom}`);
+  await page.close();
+});
+
+test('on a phone a finger beside a small control still works it', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.tap('#splash button');
+  await until(page, () => document.getElementById('splash').hidden);
+  // A point 6 face pixels off a control's edge, outside it: below ON/OFF, left of LEFT.
+  const beside = async (name, side) => {
+    const r = await rectOf(page, name);
+    const px = r.width / (name === 'Im_OnOff' ? 34 : 38);
+    return side === 'below' ? [r.x + r.width / 2, r.y + r.height + 6 * px] : [r.x - 6 * px, r.y + r.height / 2];
+  };
+  await page.touchscreen.tap(...(await beside('Im_OnOff', 'below')));
+  await until(page, () => window.dunaclivo.state().Acceso === 1);
+  const start = await rectOf(page, 'Im_Start');
+  await page.touchscreen.tap(start.x + start.width / 2, start.y + start.height / 2);
+  await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
+  await page.touchscreen.tap(...(await beside('Sh_Sx', 'left')));
+  await until(page, () => window.dunaclivo.state().Corsia === 1);
+  await page.close();
+});
+
+test('the full-screen button takes the page full screen and back', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  const button = await page.$eval('#fullscreen', (b) => ({ hidden: b.hidden, r: b.getBoundingClientRect().toJSON() }));
+  expect(!button.hidden && button.r.width >= 44 && button.r.height >= 44, `full-screen button: ${JSON.stringify(button)}`);
+  await page.tap('#fullscreen');
+  await until(page, () => document.fullscreenElement === document.documentElement);
+  await page.tap('#fullscreen');
+  await until(page, () => document.fullscreenElement === null);
+  await page.close();
+});
+
+// Two fingers moving apart at (x, y), as a pinch to zoom in.
+async function spread(page, x, y) {
+  const cdp = await page.target().createCDPSession();
+  const at = (d) => [{ x: x - d, y, id: 1 }, { x: x + d, y, id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(20) });
+  for (let d = 25; d <= 120; d += 5) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(d) });
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('on a phone the page zooms, the case never does', async () => {
+  const phone = { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true };
+  const zoomAfter = async (where) => {
+    const page = await open(url, phone);
+    await page.tap('#splash button');
+    await until(page, () => document.getElementById('splash').hidden);
+    const face = await page.$eval('#face', (c) => c.getBoundingClientRect().toJSON());
+    const [x, y] = where === 'case' ? [face.x + face.width / 2, face.y + face.height / 2]
+      : [195, Math.round((face.bottom + 844) / 2)];
+    await spread(page, x, y);
+    await new Promise((r) => setTimeout(r, 300));
+    const zoom = await page.evaluate(() => visualViewport.scale);
+    await page.close();
+    return zoom;
+  };
+  const onPage = await zoomAfter('page');
+  expect(onPage > 1.5, `a pinch on the page beside the case zoomed it to ${onPage}`);
+  const onCase = await zoomAfter('case');
+  expect(onCase === 1, `a pinch on the case zoomed the page to ${onCase}`);
 });
 
 // ---- run ---------------------------------------------------------------------------

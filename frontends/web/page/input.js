@@ -1,0 +1,183 @@
+// Keys, mouse and touch into the game: keys as virtual-key codes to the game's key
+// handlers, the mouse through the core's FaceMouse in face pixels, touches on the pad
+// and START as keys held by the finger and on the case buttons as clicks.
+import { M, data, running, elementNamed } from './game.js';
+import { canvas, desk, facePoint, unit } from './view.js';
+import { closeMenu, openMenu } from './menu.js';
+
+const VK = { Control: 17, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, F1: 112, F2: 113, F3: 114 };
+// A held key repeats at the desktop's usual delay and rate.
+const REPEAT_DELAY_MS = 500, REPEAT_INTERVAL_MS = 33;
+
+let runAction = () => {};
+
+function mods(e, extra) {
+  return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+    ((e.buttons & 1) ? 8 : 0) | ((e.buttons & 2) ? 16 : 0) | ((e.buttons & 4) ? 32 : 0) | (extra || 0);
+}
+
+function vkOf(e) {
+  if (e.key === 'Control' || e.code === 'ControlLeft' || e.code === 'ControlRight') return VK.Control;
+  return VK[e.key] || 0;
+}
+
+// CTRL stands for START, whose held press repeats; modifiers do not auto-repeat in
+// every browser, so the page repeats it unless the browser does.
+let ctrlRepeat = null;
+function startCtrlRepeat() {
+  stopCtrlRepeat();
+  ctrlRepeat = setTimeout(function tick() {
+    ctrlRepeat = setTimeout(tick, REPEAT_INTERVAL_MS);
+    keyDown(VK.Control, 2);
+  }, REPEAT_DELAY_MS);
+}
+export function stopCtrlRepeat() {
+  if (ctrlRepeat !== null) { clearTimeout(ctrlRepeat); ctrlRepeat = null; }
+}
+
+// A key that is a menu shortcut comes back from the game as its item's action.
+function keyDown(code, m) {
+  const action = M.keyDown(code, m);
+  if (action) runAction(action);
+}
+
+// ---- keys ------------------------------------------------------------------------
+
+canvas.addEventListener('keydown', (e) => {
+  if (!running()) return;
+  const code = vkOf(e);
+  // The game's keys are the game's: no scrolling, no help page, no find bar.
+  if (code) e.preventDefault();
+  if (code === VK.Control) {
+    if (e.repeat) stopCtrlRepeat();
+    else if (ctrlRepeat === null) startCtrlRepeat();
+  }
+  keyDown(code, mods(e));
+});
+canvas.addEventListener('keyup', (e) => {
+  if (!running()) return;
+  const code = vkOf(e);
+  if (code) e.preventDefault();
+  if (code === VK.Control) stopCtrlRepeat();
+  M.keyUp(code, mods(e));
+});
+// Keys released elsewhere never come back: CTRL stops repeating.
+canvas.addEventListener('blur', stopCtrlRepeat);
+window.addEventListener('blur', stopCtrlRepeat);
+// The game's shortcut keys are held off from the browser wherever the page has focus.
+window.addEventListener('keydown', (e) => {
+  if (e.key === 'F1' || e.key === 'F2' || e.key === 'F3') e.preventDefault();
+});
+
+// ---- mouse ----------------------------------------------------------------------
+
+let held = 0;   // mouse buttons pressed on the face (bit per button)
+canvas.addEventListener('mousedown', (e) => {
+  if (!running() || e.button > 2) return;
+  e.preventDefault();
+  canvas.focus({ preventScroll: true });
+  closeMenu();
+  held |= 1 << e.button;
+  const [x, y] = facePoint(e);
+  M.mousePress(e.button, x, y, mods(e), e.detail > 1 && e.detail % 2 === 0);
+});
+window.addEventListener('mousemove', (e) => {
+  if (!running()) return;
+  const [x, y] = facePoint(e);
+  if (held) {
+    M.mouseMove(x, y, mods(e));
+  } else if (e.target === canvas) {
+    const hit = M.topmostAt(x, y);
+    const el = hit ? data.elements[hit - 1] : null;
+    canvas.style.cursor = el ? el.cursor : 'default';
+    canvas.title = el ? el.hint : '';
+  }
+});
+window.addEventListener('mouseup', (e) => {
+  if (!running() || !(held & (1 << e.button))) return;
+  held &= ~(1 << e.button);
+  const [x, y] = facePoint(e);
+  M.mouseRelease(e.button, x, y, mods(e));
+  if (e.button === 2) {
+    const d = desk.getBoundingClientRect();
+    openMenu(e.clientX - d.left, e.clientY - d.top, runAction);
+  }
+});
+canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+// ---- touch ----------------------------------------------------------------------
+
+const touchKeys = { Sh_Su: VK.ArrowUp, Sh_Sx: VK.ArrowLeft, Sh_Dx: VK.ArrowRight, Sh_Giu: VK.ArrowDown, Im_Start: VK.Control };
+const touchButtons = new Set(['Im_OnOff', 'Im_Sound', 'Im_ACL']);
+const touches = new Map();   // identifier -> { key } or { button }
+
+// What a finger touches: the pad's areas, START and the case buttons by their
+// rectangles (whether or not they show now), each grown to at least 44 CSS pixels a side
+// for a finger; where grown ones overlap, the one nearest the finger. Elsewhere what the
+// face shows at that point.
+const kFingerCss = 44;
+function touchedElement(x, y) {
+  const reach = kFingerCss / unit;
+  let best = null, bestDistance = Infinity;
+  for (const name of [...Object.keys(touchKeys), ...touchButtons]) {
+    const [l, t, w, h] = elementNamed(name).rect;
+    const gx = Math.max(0, (reach - w) / 2), gy = Math.max(0, (reach - h) / 2);
+    if (x < l - gx || x >= l + w + gx || y < t - gy || y >= t + h + gy) continue;
+    const dx = Math.max(l - x, 0, x - (l + w - 1)), dy = Math.max(t - y, 0, y - (t + h - 1));
+    if (dx * dx + dy * dy < bestDistance) { best = name; bestDistance = dx * dx + dy * dy; }
+  }
+  if (best) return best;
+  const hit = M.topmostAt(x, y);
+  return hit ? data.elements[hit - 1].name : null;
+}
+
+// A point on a case button for a finger at (x, y) within its grown area: the nearest
+// point of its rectangle, where the core's hit test finds it.
+function onButton(name, x, y) {
+  const [l, t, w, h] = elementNamed(name).rect;
+  return [Math.min(Math.max(x, l), l + w - 1), Math.min(Math.max(y, t), t + h - 1)];
+}
+
+canvas.addEventListener('touchstart', (e) => {
+  if (!running()) return;
+  e.preventDefault();
+  canvas.focus({ preventScroll: true });
+  for (const t of e.changedTouches) {
+    const [x, y] = facePoint(t);
+    const name = touchedElement(x, y);
+    if (name in touchKeys) {
+      const key = touchKeys[name];
+      touches.set(t.identifier, { key });
+      if (key === VK.Control) startCtrlRepeat();
+      keyDown(key, key === VK.Control ? 2 : 0);
+    } else if (touchButtons.has(name)) {
+      touches.set(t.identifier, { button: name });
+      M.mousePress(0, ...onButton(name, x, y), 8, false);
+    }
+  }
+}, { passive: false });
+
+function touchEnd(e) {
+  if (!running()) return;
+  e.preventDefault();
+  for (const t of e.changedTouches) {
+    const touch = touches.get(t.identifier);
+    if (!touch) continue;
+    touches.delete(t.identifier);
+    if (touch.key !== undefined) {
+      if (touch.key === VK.Control) stopCtrlRepeat();
+      M.keyUp(touch.key, 0);
+    } else if (touch.button) {
+      const [x, y] = facePoint(t);
+      // A finger lifted within the button's grown area releases on the button; one lifted
+      // away from it, or a cancelled touch, releases away from it: no click.
+      const [bx, by] = touchedElement(x, y) === touch.button ? onButton(touch.button, x, y) : [x, y];
+      M.mouseRelease(0, e.type === 'touchcancel' ? -1 : bx, e.type === 'touchcancel' ? -1 : by, 0);
+    }
+  }
+}
+canvas.addEventListener('touchend', touchEnd, { passive: false });
+canvas.addEventListener('touchcancel', touchEnd, { passive: false });
+
+// The menu's actions and the keys' shortcuts are carried out by the page (choose).
+export function setActionHandler(choose) { runAction = choose; }
