@@ -118,7 +118,7 @@ void SplashForm::createElements()
             button->setAutoDefault(false);
             // The window's default button: drawn as one, and pressed by Return, Enter
             // and Space (keyPressEvent), though Tab never gives it the focus.
-            button->setDefault(true);
+            button->setDefault(e.name == face::splashWindow().defaultButton);
             made = button;
             break;
         }
@@ -237,8 +237,8 @@ void SplashForm::setVisible(bool visible)
                             layout.clientHeight + estimate.top() + estimate.bottom());
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect display = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-        const face::Point centre = face::centredPosition(display.width(), display.height(),
-                                                         outerUsed_.width(), outerUsed_.height());
+        const face::Point centre = face::placedAt(layout, display.width(), display.height(), outerUsed_.width(),
+                                                  outerUsed_.height());
         move(display.topLeft() + QPoint(centre.x, centre.y));
         QWidget::setVisible(true);
         const int last = std::size(centringChecksMs) - 1;
@@ -276,7 +276,8 @@ void SplashForm::recentre(bool final)
         return;
     const QRect frame = window->frameGeometry();
     const QRect display = screen->geometry();
-    const face::Point centre = face::centredPosition(display.width(), display.height(), frame.width(), frame.height());
+    const face::Point centre =
+        face::placedAt(face::splashWindow(), display.width(), display.height(), frame.width(), frame.height());
     const QPoint target = display.topLeft() + QPoint(centre.x, centre.y);
     outerUsed_ = frame.size();
     if (frame.topLeft() != target)
@@ -308,18 +309,21 @@ void SplashForm::closeEvent(QCloseEvent* event)
 
 void SplashForm::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (event->modifiers() & ~Qt::KeypadModifier)
-            break;
+    switch (qt::dialogKey(face::splashWindow(), *event)) {
+    case face::DialogKey::PressDefault:
         event->accept();
         // One press per key stroke: a held key's repeats find the splash gone anyway.
-        if (!event->isAutoRepeat() && isVisible())
-            Puls_Play->click();
+        if (!event->isAutoRepeat() && isVisible()) {
+            const QString name = qt::text(face::splashWindow().defaultButton);
+            if (auto* button = findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly))
+                button->click();
+        }
         return;
-    default:
+    case face::DialogKey::Close:
+        event->accept();
+        close();
+        return;
+    case face::DialogKey::None:
         break;
     }
     QWidget::keyPressEvent(event);
