@@ -77,19 +77,7 @@ AboutForm::AboutForm()
         made->setGeometry(qt::rect(e.rect));
     }
     auto label = [this](const char* name) { return findChild<QLabel*>(QLatin1String(name)); };
-    La_Name1 = label("La_Name1");
-    La_Place1 = label("La_Place1");
-    La_Date1 = label("La_Date1");
-    La_Occupation1 = label("La_Occupation1");
-    La_Hobby1 = label("La_Hobby1");
     Im_Foto = label("Im_Foto");
-    La_Foto = label("La_Foto");
-    La_Name2 = label("La_Name2");
-    La_Place2 = label("La_Place2");
-    La_Date2 = label("La_Date2");
-    La_Occupation2 = label("La_Occupation2");
-    La_Hobby2 = label("La_Hobby2");
-    La_Profile = label("La_Profile");
     Bevel_Foto = findChild<BevelFrame*>(QStringLiteral("Bevel_Foto"));
 }
 

@@ -3,6 +3,7 @@
 #include "qt/splash_form.h"
 
 #include "face/readout.h"
+#include "qt/window_data.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -324,12 +325,6 @@ void installAccessibility()
 }
 
 namespace {
-
-QRect rectOf(face::ElementId id)
-{
-    const auto& r = face::element(id).rect;
-    return {r.left, r.top, r.width, r.height};
-}
 
 // An invisible stand-in over a case button or pad arm, so that screen readers find it
 // by name and can press it. It draws nothing and lets the mouse through to the face.

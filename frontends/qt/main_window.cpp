@@ -36,12 +36,6 @@ namespace {
 
 const QColor kCaseRed = qt::colour(face::mainWindow().background);
 
-QRect rectOf(ElementId id)
-{
-    const auto& r = face::element(id).rect;
-    return {r.left, r.top, r.width, r.height};
-}
-
 std::optional<MouseButton> gameButton(Qt::MouseButton b)
 {
     switch (b) {

@@ -20,8 +20,6 @@
 
 namespace qt {
 
-const QString SplashForm::EmailAddress = qt::text(face::findElement(face::splashWindow(), "La_Email")->text);
-const QString SplashForm::WebAddress = qt::text(face::findElement(face::splashWindow(), "La_Http")->text);
 
 namespace {
 

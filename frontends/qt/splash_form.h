@@ -38,10 +38,6 @@ private:
 class SplashForm : public QWidget {
     Q_OBJECT
 public:
-    // The author's addresses shown by the two link labels.
-    static const QString EmailAddress;
-    static const QString WebAddress;
-
     // placeMainWindowForPlay brings the main window into view; PLAY calls it once.
     SplashForm(ShellOpener& shell, std::function<void()> placeMainWindowForPlay);
 

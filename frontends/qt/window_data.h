@@ -22,6 +22,8 @@ inline QString text(std::string_view s)
 inline QColor colour(face::Colour c) { return QColor(c.r, c.g, c.b); }
 
 inline QRect rect(const face::Rect& r) { return {r.left, r.top, r.width, r.height}; }
+// A face element's rectangle in client pixels.
+inline QRect rectOf(face::ElementId id) { return rect(face::element(id).rect); }
 
 inline Qt::Alignment alignment(face::Align a)
 {
