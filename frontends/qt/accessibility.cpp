@@ -368,14 +368,9 @@ protected:
 
 AccessibleFace::AccessibleFace(QWidget* window, std::function<void(face::ElementId)> press)
 {
-    using E = face::ElementId;
-    const std::pair<E, const char*> spots[] = {
-        {E::Im_OnOff, "ON/OFF"}, {E::Im_Sound, "SOUND"}, {E::Im_ACL, "ACL"}, {E::Im_Start, "START"},
-        {E::Sh_Su, "ACC (up)"}, {E::Sh_Sx, "LEFT"}, {E::Sh_Dx, "RIGHT"}, {E::Sh_Giu, "BRAKE (down)"},
-    };
-    for (const auto& [id, name] : spots) {
-        auto* spot = new AccessibleSpot(window, id, QString::fromLatin1(name));
-        QObject::connect(spot, &QAbstractButton::clicked, window, [press, id = id] { press(id); });
+    for (const face::KeySpot& s : face::keySpots()) {
+        auto* spot = new AccessibleSpot(window, s.id, qt::text(s.name));
+        QObject::connect(spot, &QAbstractButton::clicked, window, [press, id = s.id] { press(id); });
     }
     for (size_t i = 0; i < parts_.size(); ++i)
         parts_[i] = new LcdText(window, face::readoutParts()[i]);

@@ -116,24 +116,19 @@ void MainWindow::pressSpot(ElementId id)
 {
     if (!form_)
         return;
-    const QPoint c = rectOf(id).center();
-    uint16_t key = 0;
-    switch (id) {
-    case E::Im_OnOff:
-    case E::Im_Sound:
-    case E::Im_ACL:
-        mouse_->press(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::LeftButton));
-        mouse_->release(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::NoButton));
+    for (const face::KeySpot& spot : face::keySpots()) {
+        if (spot.id != id)
+            continue;
+        if (spot.key) {
+            keyboard_->keyDown(spot.key, {});
+            keyboard_->keyUp(spot.key, {});
+        } else {
+            const QPoint c = rectOf(id).center();
+            mouse_->press(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::LeftButton));
+            mouse_->release(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::NoButton));
+        }
         return;
-    case E::Im_Start: key = game::vk::Control; break;
-    case E::Sh_Su: key = game::vk::Up; break;
-    case E::Sh_Sx: key = game::vk::Left; break;
-    case E::Sh_Dx: key = game::vk::Right; break;
-    case E::Sh_Giu: key = game::vk::Down; break;
-    default: return;
     }
-    keyboard_->keyDown(key, {});
-    keyboard_->keyUp(key, {});
 }
 
 void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
