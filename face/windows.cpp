@@ -161,6 +161,32 @@ std::string documentFor(MenuAction action)
     }
 }
 
+char mnemonic(std::string_view caption)
+{
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&') {
+            const char c = caption[i + 1];
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        ++i;   // "&&": a literal ampersand
+    }
+    return 0;
+}
+
+MenuChoice menuChoice(MenuAction action)
+{
+    switch (action) {
+    case MenuAction::About: return {MenuEffect::ShowAbout, {}};
+    case MenuAction::Readme:
+    case MenuAction::Whatsnew: return {MenuEffect::OpenDocument, documentFor(action)};
+    case MenuAction::Exit: return {MenuEffect::EndProgram, {}};
+    case MenuAction::None: break;
+    }
+    return {MenuEffect::Nothing, {}};
+}
+
 Point centredPosition(int displayWidth, int displayHeight, int outerWidth, int outerHeight)
 {
     // Integer division truncates toward zero.

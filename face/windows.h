@@ -121,6 +121,9 @@ std::span<const MenuItem> popupMenu();
 const MenuItem* menuItemForKey(uint16_t key, bool shift, bool ctrl, bool alt);
 // The caption without its mnemonic marker ("E&xit" -> "Exit").
 std::string plainCaption(std::string_view caption);
+// The letter that chooses the item while the menu is open, lower case: the one after a
+// single '&' ("E&xit" -> 'x'); 0 for none ("&&" is a literal ampersand).
+char mnemonic(std::string_view caption);
 
 // ---- texts, documents and placement -----------------------------------------------
 
@@ -132,6 +135,14 @@ inline constexpr std::string_view kApplicationTitle = "Dunaclivo";
 std::string documentPath(std::string_view name);
 // What the menu item opens: a document path, or empty for an item that opens none.
 std::string documentFor(MenuAction action);
+
+// What choosing a menu item does; each front end only carries it out.
+enum class MenuEffect : uint8_t { Nothing, ShowAbout, OpenDocument, EndProgram };
+struct MenuChoice {
+    MenuEffect effect;
+    std::string document;   // for OpenDocument: the path to hand to the desktop
+};
+MenuChoice menuChoice(MenuAction action);
 
 struct Point {
     int x, y;

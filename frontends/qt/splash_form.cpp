@@ -166,22 +166,8 @@ void SplashForm::createMenu()
             action->setFont(bold);
             PM_Menu->setDefaultAction(action);
         }
-        switch (item.action) {
-        case face::MenuAction::About:
-            connect(action, &QAction::triggered, this, &SplashForm::PM_1AboutClick);
-            break;
-        case face::MenuAction::Readme:
-            connect(action, &QAction::triggered, this, &SplashForm::PM_3ReadmeClick);
-            break;
-        case face::MenuAction::Whatsnew:
-            connect(action, &QAction::triggered, this, &SplashForm::PM_4WhatsnewClick);
-            break;
-        case face::MenuAction::Exit:
-            connect(action, &QAction::triggered, this, &SplashForm::PM_6ExitClick);
-            break;
-        case face::MenuAction::None:
-            break;
-        }
+        if (!item.separator)
+            connect(action, &QAction::triggered, this, [this, choice = item.action] { choose(choice); });
     }
     const auto actions = PM_Menu->actions();
     auto named = [&actions](const char* name) -> QAction* {
@@ -337,31 +323,30 @@ void SplashForm::La_HttpClick()
     shell_.open(qt::text(face::findElement(face::splashWindow(), "La_Http")->target));
 }
 
-void SplashForm::PM_1AboutClick()
+void SplashForm::choose(face::MenuAction action)
 {
-    AboutForm* about = aboutForm();
-    if (!about)
-        return;
-    about->show();
-    about->raise();
-    about->activateWindow();
+    const face::MenuChoice choice = face::menuChoice(action);
+    switch (choice.effect) {
+    case face::MenuEffect::ShowAbout:
+        if (AboutForm* about = aboutForm()) {
+            about->show();
+            about->raise();
+            about->activateWindow();
+        }
+        break;
+    case face::MenuEffect::OpenDocument: shell_.open(QString::fromStdString(choice.document)); break;
+    case face::MenuEffect::EndProgram:
+        // Ends every running event loop, the menu's and a message box's included,
+        // without asking the windows whether they agree to close.
+        QCoreApplication::exit(0);
+        break;
+    case face::MenuEffect::Nothing: break;
+    }
 }
 
-void SplashForm::PM_3ReadmeClick()
-{
-    shell_.open(QString::fromStdString(face::documentFor(face::MenuAction::Readme)));
-}
-
-void SplashForm::PM_4WhatsnewClick()
-{
-    shell_.open(QString::fromStdString(face::documentFor(face::MenuAction::Whatsnew)));
-}
-
-void SplashForm::PM_6ExitClick()
-{
-    // Ends every running event loop, the menu's and a message box's included,
-    // without asking the windows whether they agree to close.
-    QCoreApplication::exit(0);
-}
+void SplashForm::PM_1AboutClick() { choose(face::MenuAction::About); }
+void SplashForm::PM_3ReadmeClick() { choose(face::MenuAction::Readme); }
+void SplashForm::PM_4WhatsnewClick() { choose(face::MenuAction::Whatsnew); }
+void SplashForm::PM_6ExitClick() { choose(face::MenuAction::Exit); }
 
 } // namespace qt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "face/windows.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QList>
@@ -78,6 +80,8 @@ public slots:
     void PM_3ReadmeClick();
     void PM_4WhatsnewClick();
     void PM_6ExitClick();
+    // Carries out what choosing a menu item does (face::menuChoice).
+    void choose(face::MenuAction action);
 
     // Centres the window on the primary display the first time it is shown.
     void setVisible(bool visible) override;

@@ -434,16 +434,15 @@ void MainWindow::runMenuAction(int index)
     const auto items = face::popupMenu();
     if (index < 0 || index >= static_cast<int>(items.size()))
         return;
-    const face::MenuAction action = items[static_cast<size_t>(index)].action;
-    switch (action) {
-    case face::MenuAction::About:
+    const face::MenuChoice choice = face::menuChoice(items[static_cast<size_t>(index)].action);
+    switch (choice.effect) {
+    case face::MenuEffect::ShowAbout:
         if (about_)
             about_->show();
         break;
-    case face::MenuAction::Readme:
-    case face::MenuAction::Whatsnew: shellOpen(face::documentFor(action)); break;
-    case face::MenuAction::Exit: PostQuitMessage(0); break;
-    case face::MenuAction::None: break;
+    case face::MenuEffect::OpenDocument: shellOpen(choice.document); break;
+    case face::MenuEffect::EndProgram: PostQuitMessage(0); break;
+    case face::MenuEffect::Nothing: break;
     }
 }
 

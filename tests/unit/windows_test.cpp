@@ -89,6 +89,33 @@ TEST(DialogKeys, ReturnAndSpacePressTheDefaultButtonEscapeClosesWhereTheDataSays
     }
 }
 
+TEST(PopupMenu, TheMnemonicFollowsASingleAmpersand)
+{
+    const struct {
+        const char* caption;
+        char letter;
+    } cases[] = {
+        {"E&xit", 'x'}, {"&About", 'a'}, {"About...", 0}, {"A&&B", 0},
+        {"A&&&B", 'b'}, {"&&x&Y", 'y'}, {"ends with &", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(face::mnemonic(c.caption), c.letter) << c.caption;
+}
+
+TEST(PopupMenu, EachItemsChoice)
+{
+    for (const face::MenuItem& item : face::popupMenu()) {
+        const face::MenuChoice choice = face::menuChoice(item.action);
+        const face::MenuEffect expected = item.action == face::MenuAction::About  ? face::MenuEffect::ShowAbout
+                                          : item.action == face::MenuAction::Exit ? face::MenuEffect::EndProgram
+                                          : item.separator                        ? face::MenuEffect::Nothing
+                                                                                  : face::MenuEffect::OpenDocument;
+        EXPECT_EQ(choice.effect, expected) << item.name;
+        EXPECT_EQ(choice.document.empty(), expected != face::MenuEffect::OpenDocument) << item.name;
+    }
+    EXPECT_EQ(face::menuChoice(face::MenuAction::Whatsnew).document, face::documentPath("whatsnew.txt"));
+}
+
 TEST(PopupMenu, ShortcutKeysWithoutModifiersOnly)
 {
     struct Case {
