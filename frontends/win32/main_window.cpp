@@ -539,8 +539,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         // The keyboard's request (Menu key, Shift+F10); right clicks open it at their release.
         if (lParam == -1) {
-            RECT r;
-            GetWindowRect(hwnd_, &r);
             POINT centre{0, 0};
             ClientToScreen(hwnd_, &centre);
             centre.x += face::kClientWidth * scale_ / 2;
