@@ -9,8 +9,12 @@ void TForm1::FormActivate()
     if (!Primo_Avvio)
         return;
     Primo_Avvio = false;
-    if (window_)
-        window_->showSplash();
+    if (!window_)
+        return;
+    window_->showSplash();
+    // An error raised during creation (a missing sound file) is already on screen:
+    // its box goes above the splash so it can be read.
+    errors_.windowShown();
 }
 
 // Every press on a drag element records the anchor, whatever the button.

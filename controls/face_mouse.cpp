@@ -96,6 +96,10 @@ void FaceMouse::endLostHold(int x, int y)
 
 void FaceMouse::move(int x, int y, ShiftState shift)
 {
+    // A hold with the left button up lost its release somewhere (released where the
+    // window never heard of it, the grab taken away): it ends first.
+    if (!shift.left)
+        endLostHold(x, y);
     const auto target = holder_ ? holder_ : form_.Elements.hitTest(x, y);
     if (!target || face::element(*target).events != MouseEvents::DragPair)
         return;

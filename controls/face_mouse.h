@@ -9,8 +9,9 @@
 //    with the double flag; its release runs no click;
 //  - right and middle presses and releases go to the element under the pointer, or
 //    to the holder while there is one;
-//  - a left press while a hold is still recorded means its release was lost: the hold
-//    ends with a mouse-up (no click) before the press is delivered.
+//  - a left press, or a move with the left button up, while a hold is still recorded
+//    means its release was lost: the hold ends with a mouse-up (no click) before the
+//    press or move is delivered.
 // Coordinates in and out are client pixels of the main window.
 
 #include "game/form1.h"

@@ -133,6 +133,21 @@ static_assert(ordered(), "catalogue rows must follow the creation order of Eleme
 
 const std::array<Element, kElementCount>& catalogue() { return kCatalogue; }
 
+namespace {
+constexpr std::array<KeySpot, 8> kKeySpots{{
+    {ElementId::Im_OnOff, 0, "ON/OFF"},
+    {ElementId::Im_Sound, 0, "SOUND"},
+    {ElementId::Im_ACL, 0, "ACL"},
+    {ElementId::Im_Start, vk::Control, "START"},
+    {ElementId::Sh_Su, vk::Up, "ACC (up)"},
+    {ElementId::Sh_Sx, vk::Left, "LEFT"},
+    {ElementId::Sh_Dx, vk::Right, "RIGHT"},
+    {ElementId::Sh_Giu, vk::Down, "BRAKE (down)"},
+}};
+} // namespace
+
+std::span<const KeySpot> keySpots() { return kKeySpots; }
+
 std::optional<ElementId> findByName(std::string_view name)
 {
     for (const Element& e : kCatalogue)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace face {
@@ -70,5 +71,24 @@ std::optional<ElementId> findByName(std::string_view name);
 
 // The LCD window within the case.
 inline constexpr Rect kLcdRect{125, 100, 209, 158};
+
+// Virtual-key codes of the game's five keys.
+namespace vk {
+inline constexpr uint16_t Control = 17;   // START
+inline constexpr uint16_t Left = 37;
+inline constexpr uint16_t Up = 38;
+inline constexpr uint16_t Right = 39;
+inline constexpr uint16_t Down = 40;
+} // namespace vk
+
+// The spots of the case a screen reader offers by name (and a touch screen presses):
+// the three buttons, pressed as a left click, and START and the pad's four arms,
+// pressed as their key.
+struct KeySpot {
+    ElementId id;
+    uint16_t key;            // vk code; 0: pressed as a click
+    std::string_view name;   // the accessible name
+};
+std::span<const KeySpot> keySpots();
 
 } // namespace face

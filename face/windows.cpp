@@ -90,11 +90,12 @@ const std::array<WindowElement, 14> kAboutElements{{
 }};
 
 const WindowLayout kMainWindow{"Form1", "Dunaclivo " DUNACLIVO_VERSION_TEXT, kClientWidth, kClientHeight,
-                             kCaseRed, TitleButtons::IconAndClose, Placement::Fixed, -480, 0, {}};
+                             kCaseRed, TitleButtons::IconAndClose, Placement::Fixed, -480, 0, {}, {}, false};
 const WindowLayout kSplashWindow{"SplashForm", "About Dunax...", kSplashWidth, 322, kBlack,
-                               TitleButtons::CaptionOnly, Placement::CentredOnDisplay, 0, 0, kSplashElements};
+                               TitleButtons::CaptionOnly, Placement::CentredOnDisplay, 0, 0, kSplashElements,
+                               "Puls_Play", false};
 const WindowLayout kAboutWindow{"AboutForm", "About he author...", 470, 239, kBlack, TitleButtons::Close,
-                              Placement::DisplayTopLeft, 0, 0, kAboutElements};
+                              Placement::DisplayTopLeft, 0, 0, kAboutElements, {}, true};
 
 const std::array<MenuItem, 6> kMenu{{
     {"PM_1About", "About...", vk::F1, "F1", true, false, MenuAction::About},
@@ -160,6 +161,32 @@ std::string documentFor(MenuAction action)
     }
 }
 
+char mnemonic(std::string_view caption)
+{
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&') {
+            const char c = caption[i + 1];
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        ++i;   // "&&": a literal ampersand
+    }
+    return 0;
+}
+
+MenuChoice menuChoice(MenuAction action)
+{
+    switch (action) {
+    case MenuAction::About: return {MenuEffect::ShowAbout, {}};
+    case MenuAction::Readme:
+    case MenuAction::Whatsnew: return {MenuEffect::OpenDocument, documentFor(action)};
+    case MenuAction::Exit: return {MenuEffect::EndProgram, {}};
+    case MenuAction::None: break;
+    }
+    return {MenuEffect::Nothing, {}};
+}
+
 Point centredPosition(int displayWidth, int displayHeight, int outerWidth, int outerHeight)
 {
     // Integer division truncates toward zero.
@@ -172,6 +199,27 @@ int playLeft(int displayWidth, int outerWidth)
 {
     const double d = (static_cast<double>(displayWidth) - static_cast<double>(outerWidth)) / 2.0;
     return static_cast<int>(std::trunc(d));
+}
+
+DialogKey dialogKey(const WindowLayout& window, uint16_t key, bool shift, bool ctrl, bool alt)
+{
+    if (shift || ctrl || alt)
+        return DialogKey::None;
+    if ((key == vk::Return || key == vk::Space) && !window.defaultButton.empty())
+        return DialogKey::PressDefault;
+    if (key == vk::Escape && window.escapeCloses)
+        return DialogKey::Close;
+    return DialogKey::None;
+}
+
+Point placedAt(const WindowLayout& window, int displayWidth, int displayHeight, int outerWidth, int outerHeight)
+{
+    switch (window.placement) {
+    case Placement::CentredOnDisplay: return centredPosition(displayWidth, displayHeight, outerWidth, outerHeight);
+    case Placement::DisplayTopLeft: return {0, 0};
+    case Placement::Fixed: break;
+    }
+    return {window.left, window.top};
 }
 
 } // namespace face

@@ -82,6 +82,8 @@ struct WindowLayout {
     Placement placement;
     int left, top;   // for Placement::Fixed
     std::span<const WindowElement> elements;   // in creation order, later ones on top
+    std::string_view defaultButton;   // the button Return, Enter and Space press; empty: none
+    bool escapeCloses;                // Escape closes the window
 };
 
 const WindowLayout& mainWindow();
@@ -94,8 +96,11 @@ const WindowElement* findElement(const WindowLayout& window, std::string_view na
 
 enum class MenuAction : uint8_t { None, About, Readme, Whatsnew, Exit };
 
-// Virtual-key codes of the menu's shortcut keys.
+// Virtual-key codes of the menu's shortcut keys and of the dialog keys.
 namespace vk {
+inline constexpr uint16_t Return = 13;   // Return and Enter alike
+inline constexpr uint16_t Escape = 27;
+inline constexpr uint16_t Space = 32;
 inline constexpr uint16_t F1 = 112;
 inline constexpr uint16_t F2 = 113;
 inline constexpr uint16_t F3 = 114;
@@ -116,6 +121,9 @@ std::span<const MenuItem> popupMenu();
 const MenuItem* menuItemForKey(uint16_t key, bool shift, bool ctrl, bool alt);
 // The caption without its mnemonic marker ("E&xit" -> "Exit").
 std::string plainCaption(std::string_view caption);
+// The letter that chooses the item while the menu is open, lower case: the one after a
+// single '&' ("E&xit" -> 'x'); 0 for none ("&&" is a literal ampersand).
+char mnemonic(std::string_view caption);
 
 // ---- texts, documents and placement -----------------------------------------------
 
@@ -128,10 +136,27 @@ std::string documentPath(std::string_view name);
 // What the menu item opens: a document path, or empty for an item that opens none.
 std::string documentFor(MenuAction action);
 
+// What choosing a menu item does; each front end only carries it out.
+enum class MenuEffect : uint8_t { Nothing, ShowAbout, OpenDocument, EndProgram };
+struct MenuChoice {
+    MenuEffect effect;
+    std::string document;   // for OpenDocument: the path to hand to the desktop
+};
+MenuChoice menuChoice(MenuAction action);
+
 struct Point {
     int x, y;
     friend constexpr bool operator==(Point, Point) = default;
 };
+
+// What a key pressed in a window does there: Return, Enter and Space press its default
+// button, Escape closes it where its data says so; with Shift, Ctrl or Alt held, nothing.
+enum class DialogKey : uint8_t { None, PressDefault, Close };
+DialogKey dialogKey(const WindowLayout& window, uint16_t key, bool shift, bool ctrl, bool alt);
+
+// Where the window's outer top-left corner goes the first time it shows, relative to
+// the display's top-left corner, for a window of the given outer size.
+Point placedAt(const WindowLayout& window, int displayWidth, int displayHeight, int outerWidth, int outerHeight);
 
 // The outer top-left corner of a window of the given outer size centred on a display of
 // the given size: each half truncated toward zero, a negative one raised to 0.

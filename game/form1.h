@@ -42,11 +42,11 @@ struct ShiftState {
 
 // Virtual-key codes the game compares against.
 namespace vk {
-inline constexpr uint16_t Control = 17;
-inline constexpr uint16_t Left = 37;
-inline constexpr uint16_t Up = 38;
-inline constexpr uint16_t Right = 39;
-inline constexpr uint16_t Down = 40;
+using face::vk::Control;
+using face::vk::Down;
+using face::vk::Left;
+using face::vk::Right;
+using face::vk::Up;
 } // namespace vk
 
 // The window side of the main form, provided by the application (a fake in tests).

@@ -38,6 +38,37 @@ constexpr int64_t playStartFrame(int64_t position, int64_t frames, bool rewindAt
     return position < frames ? position : -1;
 }
 
+// Where a voice that plays by a clock stands: a play starts where playStartFrame says
+// and runs at the sound's rate from the moment it started; a stop leaves the position
+// where the play had got to by then; a play that has reached the end is over. An output
+// that hands its sound to a server or a browser keeps one per voice and only starts or
+// stops the buffer at the frame it gives. Times in microseconds on any one clock.
+class Playhead {
+public:
+    // A new sound of `frames` frames at `rate` frames a second, stopped at its start.
+    void load(int64_t frames, int rate);
+    // A play at `nowUs`: false when one is still playing (it plays on) or nothing is
+    // left to play; true when a play starts, from startFrame().
+    bool play(bool rewindAtEnd, int64_t nowUs);
+    void stop(int64_t nowUs);
+    // Whether a play is running at `nowUs` (one that has reached the end is over).
+    bool playing(int64_t nowUs);
+    // The frame playing at `nowUs` (where the sound stands when not playing), at most frames().
+    int64_t frameAt(int64_t nowUs) const;
+    int64_t startFrame() const { return startFrame_; }
+    // Whether a play was running when last looked at (no clock read).
+    bool running() const { return playing_; }
+    int64_t frames() const { return frames_; }
+
+private:
+    int64_t frames_ = 0;
+    int rate_ = 0;
+    bool playing_ = false;
+    int64_t position_ = 0;     // while not playing
+    int64_t startFrame_ = 0;   // of the running play
+    int64_t startedUs_ = 0;
+};
+
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;

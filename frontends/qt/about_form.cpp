@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 
 namespace qt {
@@ -76,19 +77,7 @@ AboutForm::AboutForm()
         made->setGeometry(qt::rect(e.rect));
     }
     auto label = [this](const char* name) { return findChild<QLabel*>(QLatin1String(name)); };
-    La_Name1 = label("La_Name1");
-    La_Place1 = label("La_Place1");
-    La_Date1 = label("La_Date1");
-    La_Occupation1 = label("La_Occupation1");
-    La_Hobby1 = label("La_Hobby1");
     Im_Foto = label("Im_Foto");
-    La_Foto = label("La_Foto");
-    La_Name2 = label("La_Name2");
-    La_Place2 = label("La_Place2");
-    La_Date2 = label("La_Date2");
-    La_Occupation2 = label("La_Occupation2");
-    La_Hobby2 = label("La_Hobby2");
-    La_Profile = label("La_Profile");
     Bevel_Foto = findChild<BevelFrame*>(QStringLiteral("Bevel_Foto"));
 }
 
@@ -102,19 +91,34 @@ void AboutForm::setVisible(bool visible)
     }
     if (visible && !shownBefore_ && !isVisible()) {
         shownBefore_ = true;
-        // The outer corner of the frame at the display's corner.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->geometry().topLeft());
+        // Where the window data places the frame's outer corner.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect display = screen->geometry();
+            const face::WindowLayout& layout = face::aboutWindow();
+            const face::Point at = face::placedAt(layout, display.width(), display.height(),
+                                                  frameGeometry().width(), frameGeometry().height());
+            move(display.topLeft() + QPoint(at.x, at.y));
+        }
     }
     QWidget::setVisible(visible);
 }
 
 void AboutForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    switch (qt::dialogKey(face::aboutWindow(), *event)) {
+    case face::DialogKey::PressDefault: {
+        event->accept();
+        const QString name = qt::text(face::aboutWindow().defaultButton);
+        if (auto* button = findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly); button && !event->isAutoRepeat())
+            button->click();
+        return;
+    }
+    case face::DialogKey::Close:
         event->accept();
         close();
         return;
+    case face::DialogKey::None:
+        break;
     }
     QWidget::keyPressEvent(event);
 }

@@ -22,20 +22,8 @@ class AboutForm : public QWidget {
 public:
     AboutForm();
 
-    // Elements, in creation order.
-    QLabel* La_Name1 = nullptr;
-    QLabel* La_Place1 = nullptr;
-    QLabel* La_Date1 = nullptr;
-    QLabel* La_Occupation1 = nullptr;
-    QLabel* La_Hobby1 = nullptr;
+    // The elements the window itself changes (the others are found by name).
     QLabel* Im_Foto = nullptr;
-    QLabel* La_Foto = nullptr;
-    QLabel* La_Name2 = nullptr;
-    QLabel* La_Place2 = nullptr;
-    QLabel* La_Date2 = nullptr;
-    QLabel* La_Occupation2 = nullptr;
-    QLabel* La_Hobby2 = nullptr;
-    QLabel* La_Profile = nullptr;
     BevelFrame* Bevel_Foto = nullptr;
 
     // Puts the window at the top-left corner of the display the first time it is

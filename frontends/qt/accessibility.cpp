@@ -3,6 +3,7 @@
 #include "qt/splash_form.h"
 
 #include "face/readout.h"
+#include "qt/window_data.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -325,12 +326,6 @@ void installAccessibility()
 
 namespace {
 
-QRect rectOf(face::ElementId id)
-{
-    const auto& r = face::element(id).rect;
-    return {r.left, r.top, r.width, r.height};
-}
-
 // An invisible stand-in over a case button or pad arm, so that screen readers find it
 // by name and can press it. It draws nothing and lets the mouse through to the face.
 class AccessibleSpot : public QAbstractButton {
@@ -373,14 +368,9 @@ protected:
 
 AccessibleFace::AccessibleFace(QWidget* window, std::function<void(face::ElementId)> press)
 {
-    using E = face::ElementId;
-    const std::pair<E, const char*> spots[] = {
-        {E::Im_OnOff, "ON/OFF"}, {E::Im_Sound, "SOUND"}, {E::Im_ACL, "ACL"}, {E::Im_Start, "START"},
-        {E::Sh_Su, "ACC (up)"}, {E::Sh_Sx, "LEFT"}, {E::Sh_Dx, "RIGHT"}, {E::Sh_Giu, "BRAKE (down)"},
-    };
-    for (const auto& [id, name] : spots) {
-        auto* spot = new AccessibleSpot(window, id, QString::fromLatin1(name));
-        QObject::connect(spot, &QAbstractButton::clicked, window, [press, id = id] { press(id); });
+    for (const face::KeySpot& s : face::keySpots()) {
+        auto* spot = new AccessibleSpot(window, s.id, qt::text(s.name));
+        QObject::connect(spot, &QAbstractButton::clicked, window, [press, id = s.id] { press(id); });
     }
     for (size_t i = 0; i < parts_.size(); ++i)
         parts_[i] = new LcdText(window, face::readoutParts()[i]);

@@ -20,16 +20,16 @@ MessageBoxErrorDisplay::~MessageBoxErrorDisplay()
     }
 }
 
-void MessageBoxErrorDisplay::showError(const std::string& text)
+void MessageBoxErrorDisplay::raiseBox(const std::string& boxText)
 {
-    const QString boxText = QString::fromStdString(platform::errorBoxText(text));
-    auto it = boxes_.find(boxText);
-    if (it != boxes_.end() && it->second) {
-        // Brought to the front but not given the keyboard: a step failing on every
-        // tick must not take the arrows and CTRL away from the game.
-        it->second->raise();
-        return;
-    }
+    // Brought to the front but not given the keyboard.
+    if (QMessageBox* box = boxFor(QString::fromStdString(boxText)))
+        box->raise();
+}
+
+void MessageBoxErrorDisplay::openBox(const std::string& text)
+{
+    const QString boxText = QString::fromStdString(text);
     auto* box = new QMessageBox(QMessageBox::Critical, qt::text(face::kApplicationTitle), boxText, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Closing the box never ends the program, also while it is the only window Qt counts
@@ -40,7 +40,10 @@ void MessageBoxErrorDisplay::showError(const std::string& text)
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
     boxes_[boxText] = box;
-    connect(box, &QObject::destroyed, this, [this, boxText] { boxes_.erase(boxText); });
+    connect(box, &QObject::destroyed, this, [this, boxText, text] {
+        boxes_.erase(boxText);
+        list_.closed(text);
+    });
     box->show();
 }
 

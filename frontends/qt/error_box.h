@@ -4,10 +4,8 @@
 //
 // The boxes are modeless: the game keeps running while one shows, and no nested
 // event loop is ever entered, so a step that fails every few seconds cannot pile up
-// stack. While a box with a given text is on screen, the same text again brings that
-// box to the front (without taking the keyboard from the game) instead of opening
-// another, so the boxes on screen are bounded by the number of distinct messages the
-// program can raise.
+// stack. Which box opens and which is raised is platform::ErrorBoxes' decision; this
+// class only makes, raises and closes the Qt boxes.
 
 #include "platform/errors.h"
 
@@ -21,19 +19,26 @@ class QWidget;
 
 namespace qt {
 
-class MessageBoxErrorDisplay : public QObject, public platform::ErrorDisplay {
+class MessageBoxErrorDisplay : public QObject,
+                               public platform::ErrorDisplay,
+                               private platform::ErrorBoxes::Windows {
     Q_OBJECT
 public:
     explicit MessageBoxErrorDisplay(QObject* parent = nullptr);
     ~MessageBoxErrorDisplay() override;
 
-    void showError(const std::string& text) override;
+    void showError(const std::string& text) override { list_.showError(text); }
+    void windowShown() override { list_.windowShown(); }
 
     // The boxes showing now (for tests).
     int openBoxes() const;
     QMessageBox* boxFor(const QString& boxText) const;
 
 private:
+    void openBox(const std::string& boxText) override;
+    void raiseBox(const std::string& boxText) override;
+
+    platform::ErrorBoxes list_{*this};
     std::map<QString, QPointer<QMessageBox>> boxes_;
 };
 

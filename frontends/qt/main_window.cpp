@@ -14,7 +14,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -36,12 +35,6 @@ using game::MouseButton;
 namespace {
 
 const QColor kCaseRed = qt::colour(face::mainWindow().background);
-
-QRect rectOf(ElementId id)
-{
-    const auto& r = face::element(id).rect;
-    return {r.left, r.top, r.width, r.height};
-}
 
 std::optional<MouseButton> gameButton(Qt::MouseButton b)
 {
@@ -99,7 +92,9 @@ Qt::WindowFlags titleBarFlags(face::TitleButtons buttons)
 
 MainWindow::MainWindow()
     : QWidget(nullptr, titleBarFlags(face::mainWindow().titleButtons)),
-      keys_([this](bool press, int qtKey, Qt::KeyboardModifiers modifiers) { deliverKey(press, qtKey, modifiers); })
+      keys_([this](bool press, int qtKey, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+          deliverKey(press, qtKey, modifiers, autoRepeat);
+      })
 {
     setWindowTitle(qt::text(face::mainWindow().caption));
     setFixedSize(face::kClientWidth, face::kClientHeight);
@@ -121,30 +116,26 @@ void MainWindow::pressSpot(ElementId id)
 {
     if (!form_)
         return;
-    const QPoint c = rectOf(id).center();
-    uint16_t key = 0;
-    switch (id) {
-    case E::Im_OnOff:
-    case E::Im_Sound:
-    case E::Im_ACL:
-        mouse_->press(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::LeftButton));
-        mouse_->release(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::NoButton));
+    for (const face::KeySpot& spot : face::keySpots()) {
+        if (spot.id != id)
+            continue;
+        if (spot.key) {
+            keyboard_->keyDown(spot.key, {});
+            keyboard_->keyUp(spot.key, {});
+        } else {
+            const QPoint c = rectOf(id).center();
+            mouse_->press(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::LeftButton));
+            mouse_->release(MouseButton::Left, c.x(), c.y(), shiftState({}, Qt::NoButton));
+        }
         return;
-    case E::Im_Start: key = game::vk::Control; break;
-    case E::Sh_Su: key = game::vk::Up; break;
-    case E::Sh_Sx: key = game::vk::Left; break;
-    case E::Sh_Dx: key = game::vk::Right; break;
-    case E::Sh_Giu: key = game::vk::Down; break;
-    default: return;
     }
-    form_->entry([&] { form_->FormKeyDown(key, {}); });
-    form_->entry([&] { form_->FormKeyUp(key, {}); });
 }
 
-void MainWindow::attach(game::TForm1& form)
+void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
 {
     form_ = &form;
     mouse_ = std::make_unique<controls::FaceMouse>(form);
+    keyboard_ = std::make_unique<controls::KeyboardInput>(form, timers);
     form.Elements.setChangeListener([this](ElementId id) {
         repaintElement(id);
         accessible_->changed(form_->Elements);
@@ -317,16 +308,16 @@ void MainWindow::mouseMoveEvent(QMouseEvent* e)
 {
     if (!form_)
         return;
-    // A hold without the left button down lost its release somewhere.
-    if (mouse_->holder() && !e->buttons().testFlag(Qt::LeftButton))
-        endLostHold();
-    const bool dragging = mouse_->holder().has_value();
-    const QPoint at = dragging ? facePoint(e->globalPosition()) : e->position().toPoint();
-    if (!dragging)
-        updateCursor(at);
-    moving_ = dragging;
+    const bool held = mouse_->holder().has_value();
+    const QPoint at = held ? facePoint(e->globalPosition()) : e->position().toPoint();
+    moving_ = held;
+    // A hold whose release was lost ends here (the left button is up).
     mouse_->move(at.x(), at.y(), shiftState(e->modifiers(), e->buttons()));
     moving_ = false;
+    if (held && !mouse_->holder())
+        requested_ = pos();
+    if (!mouse_->holder())
+        updateCursor(at);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* e)
@@ -363,22 +354,24 @@ void MainWindow::keyReleaseEvent(QKeyEvent* e)
     keys_.release({e->key(), e->nativeScanCode(), e->timestamp(), e->modifiers(), e->isAutoRepeat()});
 }
 
-void MainWindow::deliverKey(bool press, int qtKey, Qt::KeyboardModifiers modifiers)
+void MainWindow::deliverKey(bool press, int qtKey, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
-    if (!form_)
+    if (!keyboard_)
         return;
     const uint16_t key = virtualKey(qtKey);
     const auto shift = shiftState(modifiers, QGuiApplication::mouseButtons());
     if (press)
-        form_->entry([&] { form_->FormKeyDown(key, shift); });
+        keyboard_->keyDown(key, shift, autoRepeat);
     else
-        form_->entry([&] { form_->FormKeyUp(key, shift); });
+        keyboard_->keyUp(key, shift);
 }
 
 void MainWindow::keyboardLost()
 {
     // Keys released elsewhere never come back to this window.
     keys_.keyboardLost();
+    if (keyboard_)
+        keyboard_->keyboardLost();
 }
 
 void MainWindow::focusOutEvent(QFocusEvent* e)
@@ -484,11 +477,6 @@ void MainWindow::showSplash()
     splash_->show();
     // Hand it the keyboard also where no window manager does.
     splash_->activateWindow();
-    // An error raised during creation (a missing sound file) is already on screen: keep
-    // it above the splash so it can be read.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
-            w->raise();
 }
 
 void MainWindow::start()

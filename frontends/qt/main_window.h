@@ -7,6 +7,7 @@
 #include "qt/face_pictures.h"
 #include "qt/key_repeat.h"
 #include "controls/face_mouse.h"
+#include "controls/keyboard_input.h"
 #include "face/windows.h"
 #include "game/form1.h"
 
@@ -32,8 +33,8 @@ public:
     ~MainWindow() override;
 
     // Connects the view to its form (the form is created after the window, as the
-    // form's elements belong to it).
-    void attach(game::TForm1& form);
+    // form's elements belong to it); a held START repeats on the form's timer queue.
+    void attach(game::TForm1& form, platform::TimerQueue& timers);
     game::TForm1* form() const { return form_; }
 
     // The menu a right-button release opens, and the actions whose shortcut keys work
@@ -85,7 +86,7 @@ private:
     void paintPart(QPainter& p, const QRect& dirty);
     void endLostHold();
     void openMenuFromKeyboard();
-    void deliverKey(bool press, int qtKey, Qt::KeyboardModifiers modifiers);
+    void deliverKey(bool press, int qtKey, Qt::KeyboardModifiers modifiers, bool autoRepeat);
     void keyboardLost();
     void keepOffScreen();
     void answerStateChange();
@@ -93,6 +94,7 @@ private:
 
     game::TForm1* form_ = nullptr;
     std::unique_ptr<controls::FaceMouse> mouse_;
+    std::unique_ptr<controls::KeyboardInput> keyboard_;
     FacePictures pictures_;
     QMenu* menu_ = nullptr;
     QWidget* splash_ = nullptr;

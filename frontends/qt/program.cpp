@@ -156,7 +156,7 @@ Program::Program(const Services& services) : owned_(std::make_unique<Owned>())
     // channels), then the splash and about windows, hidden.
     window_ = std::make_unique<MainWindow>();
     form_ = std::make_unique<game::TForm1>(game::Platform{*timers_, *audio_, *utc_, *errors_, window_.get()});
-    window_->attach(*form_);
+    window_->attach(*form_, *timers_);
     form_->entry([this] { form_->FormCreate(); });
 
     splash_ = std::make_unique<SplashForm>(*shell_, [this] { window_->placeForPlay(); });

@@ -17,6 +17,11 @@ namespace qt {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+int64_t micros(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
 using std::chrono::milliseconds;
 
 // The most a play hands over at once (the game's sounds are far shorter); a longer
@@ -76,10 +81,7 @@ struct VoiceState {
     int rate = 0;
     int channels = 0;
 
-    int64_t position = 0;   // while not playing
-    bool playing = false;
-    int64_t startPosition = 0;
-    Clock::time_point startedAt;
+    platform::Playhead head;      // where the play stands on the client's clock
     int64_t nextWriteFrame = 0;   // what the server has of the current play
     bool awake = false;           // uncorked
 
@@ -94,20 +96,7 @@ struct VoiceState {
     bool timerArmed = false;
     Clock::time_point timerDue;
 
-    int64_t framesPlayedBy(Clock::time_point now) const
-    {
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - startedAt).count();
-        return startPosition + us * rate / 1000000;
-    }
-    // A play that has reached the end of its sound (by the clock) is over.
-    void settle(Clock::time_point now)
-    {
-        if (playing && framesPlayedBy(now) >= frames) {
-            playing = false;
-            position = frames;
-        }
-    }
-    bool moreToWrite() const { return playing && nextWriteFrame < frames; }
+    bool moreToWrite() const { return head.running() && nextWriteFrame < frames; }
 };
 
 } // namespace
@@ -211,11 +200,11 @@ struct PulseAudioOutput::Client {
     // server reads next, over whatever it still holds), and starts the stream.
     void startStream(VoiceState& v, Clock::time_point now)
     {
-        if (!v.streamReady || !v.playing)
+        if (!v.streamReady || !v.head.running())
             return;
         if (!v.awake)
             emptyCorked(v, now);
-        v.nextWriteFrame = std::min(v.framesPlayedBy(now), v.frames);
+        v.nextWriteFrame = v.head.frameAt(micros(now));
         const int64_t remainingMs = (v.frames - v.nextWriteFrame) * 1000 / std::max(v.rate, 1);
         writeFromReadPoint(v, now);
         v.sleepAt = now + milliseconds(remainingMs + kAwakeMs);
@@ -365,7 +354,7 @@ struct PulseAudioOutput::Client {
             v.streamReady = true;
             v.awake = false;   // connected corked
             // A play that came before the stream was ready starts where it would be now.
-            v.settle(Clock::now());
+            v.head.playing(micros(Clock::now()));
             v.client->startStream(v, Clock::now());
             break;
         case PA_STREAM_FAILED:
@@ -438,8 +427,6 @@ public:
         Lock lock(client_->loop);
         auto& v = *state_;
         client_->silence(v, now);
-        v.playing = false;
-        v.position = 0;
         v.clip = std::move(clip);
         v.converted = std::move(converted);
         if (v.converted) {
@@ -456,6 +443,7 @@ public:
             v.data = nullptr;
             v.frames = 0;
         }
+        v.head.load(v.frames, v.rate);
         client_->ensureStream(v);
     }
 
@@ -466,17 +454,8 @@ public:
         auto& v = *state_;
         if (!v.clip)
             return;
-        v.settle(now);
-        if (v.playing)
-            return;
-        const int64_t from = platform::playStartFrame(v.position, v.frames, rewindAtEnd);
-        if (from < 0)
-            return;
-        v.position = from;
-        v.playing = true;
-        v.startPosition = v.position;
-        v.startedAt = now;
-        client_->startStream(v, now);
+        if (v.head.play(rewindAtEnd, micros(now)))
+            client_->startStream(v, now);
     }
 
     void stop() override
@@ -484,11 +463,7 @@ public:
         const auto now = Clock::now();
         Lock lock(client_->loop);
         auto& v = *state_;
-        v.settle(now);
-        if (v.playing) {
-            v.position = std::min(v.framesPlayedBy(now), v.frames);
-            v.playing = false;
-        }
+        v.head.stop(micros(now));
         client_->silence(v, now);
     }
 

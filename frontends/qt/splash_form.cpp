@@ -20,8 +20,6 @@
 
 namespace qt {
 
-const QString SplashForm::EmailAddress = qt::text(face::findElement(face::splashWindow(), "La_Email")->text);
-const QString SplashForm::WebAddress = qt::text(face::findElement(face::splashWindow(), "La_Http")->text);
 
 namespace {
 
@@ -118,7 +116,7 @@ void SplashForm::createElements()
             button->setAutoDefault(false);
             // The window's default button: drawn as one, and pressed by Return, Enter
             // and Space (keyPressEvent), though Tab never gives it the focus.
-            button->setDefault(true);
+            button->setDefault(e.name == face::splashWindow().defaultButton);
             made = button;
             break;
         }
@@ -168,22 +166,8 @@ void SplashForm::createMenu()
             action->setFont(bold);
             PM_Menu->setDefaultAction(action);
         }
-        switch (item.action) {
-        case face::MenuAction::About:
-            connect(action, &QAction::triggered, this, &SplashForm::PM_1AboutClick);
-            break;
-        case face::MenuAction::Readme:
-            connect(action, &QAction::triggered, this, &SplashForm::PM_3ReadmeClick);
-            break;
-        case face::MenuAction::Whatsnew:
-            connect(action, &QAction::triggered, this, &SplashForm::PM_4WhatsnewClick);
-            break;
-        case face::MenuAction::Exit:
-            connect(action, &QAction::triggered, this, &SplashForm::PM_6ExitClick);
-            break;
-        case face::MenuAction::None:
-            break;
-        }
+        if (!item.separator)
+            connect(action, &QAction::triggered, this, [this, choice = item.action] { choose(choice); });
     }
     const auto actions = PM_Menu->actions();
     auto named = [&actions](const char* name) -> QAction* {
@@ -237,8 +221,8 @@ void SplashForm::setVisible(bool visible)
                             layout.clientHeight + estimate.top() + estimate.bottom());
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect display = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-        const face::Point centre = face::centredPosition(display.width(), display.height(),
-                                                         outerUsed_.width(), outerUsed_.height());
+        const face::Point centre = face::placedAt(layout, display.width(), display.height(), outerUsed_.width(),
+                                                  outerUsed_.height());
         move(display.topLeft() + QPoint(centre.x, centre.y));
         QWidget::setVisible(true);
         const int last = std::size(centringChecksMs) - 1;
@@ -276,7 +260,8 @@ void SplashForm::recentre(bool final)
         return;
     const QRect frame = window->frameGeometry();
     const QRect display = screen->geometry();
-    const face::Point centre = face::centredPosition(display.width(), display.height(), frame.width(), frame.height());
+    const face::Point centre =
+        face::placedAt(face::splashWindow(), display.width(), display.height(), frame.width(), frame.height());
     const QPoint target = display.topLeft() + QPoint(centre.x, centre.y);
     outerUsed_ = frame.size();
     if (frame.topLeft() != target)
@@ -308,18 +293,21 @@ void SplashForm::closeEvent(QCloseEvent* event)
 
 void SplashForm::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (event->modifiers() & ~Qt::KeypadModifier)
-            break;
+    switch (qt::dialogKey(face::splashWindow(), *event)) {
+    case face::DialogKey::PressDefault:
         event->accept();
         // One press per key stroke: a held key's repeats find the splash gone anyway.
-        if (!event->isAutoRepeat() && isVisible())
-            Puls_Play->click();
+        if (!event->isAutoRepeat() && isVisible()) {
+            const QString name = qt::text(face::splashWindow().defaultButton);
+            if (auto* button = findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly))
+                button->click();
+        }
         return;
-    default:
+    case face::DialogKey::Close:
+        event->accept();
+        close();
+        return;
+    case face::DialogKey::None:
         break;
     }
     QWidget::keyPressEvent(event);
@@ -335,31 +323,30 @@ void SplashForm::La_HttpClick()
     shell_.open(qt::text(face::findElement(face::splashWindow(), "La_Http")->target));
 }
 
-void SplashForm::PM_1AboutClick()
+void SplashForm::choose(face::MenuAction action)
 {
-    AboutForm* about = aboutForm();
-    if (!about)
-        return;
-    about->show();
-    about->raise();
-    about->activateWindow();
+    const face::MenuChoice choice = face::menuChoice(action);
+    switch (choice.effect) {
+    case face::MenuEffect::ShowAbout:
+        if (AboutForm* about = aboutForm()) {
+            about->show();
+            about->raise();
+            about->activateWindow();
+        }
+        break;
+    case face::MenuEffect::OpenDocument: shell_.open(QString::fromStdString(choice.document)); break;
+    case face::MenuEffect::EndProgram:
+        // Ends every running event loop, the menu's and a message box's included,
+        // without asking the windows whether they agree to close.
+        QCoreApplication::exit(0);
+        break;
+    case face::MenuEffect::Nothing: break;
+    }
 }
 
-void SplashForm::PM_3ReadmeClick()
-{
-    shell_.open(QString::fromStdString(face::documentFor(face::MenuAction::Readme)));
-}
-
-void SplashForm::PM_4WhatsnewClick()
-{
-    shell_.open(QString::fromStdString(face::documentFor(face::MenuAction::Whatsnew)));
-}
-
-void SplashForm::PM_6ExitClick()
-{
-    // Ends every running event loop, the menu's and a message box's included,
-    // without asking the windows whether they agree to close.
-    QCoreApplication::exit(0);
-}
+void SplashForm::PM_1AboutClick() { choose(face::MenuAction::About); }
+void SplashForm::PM_3ReadmeClick() { choose(face::MenuAction::Readme); }
+void SplashForm::PM_4WhatsnewClick() { choose(face::MenuAction::Whatsnew); }
+void SplashForm::PM_6ExitClick() { choose(face::MenuAction::Exit); }
 
 } // namespace qt

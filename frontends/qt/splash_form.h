@@ -1,5 +1,7 @@
 #pragma once
 
+#include "face/windows.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QList>
@@ -38,10 +40,6 @@ private:
 class SplashForm : public QWidget {
     Q_OBJECT
 public:
-    // The author's addresses shown by the two link labels.
-    static const QString EmailAddress;
-    static const QString WebAddress;
-
     // placeMainWindowForPlay brings the main window into view; PLAY calls it once.
     SplashForm(ShellOpener& shell, std::function<void()> placeMainWindowForPlay);
 
@@ -82,6 +80,8 @@ public slots:
     void PM_3ReadmeClick();
     void PM_4WhatsnewClick();
     void PM_6ExitClick();
+    // Carries out what choosing a menu item does (face::menuChoice).
+    void choose(face::MenuAction action);
 
     // Centres the window on the primary display the first time it is shown.
     void setVisible(bool visible) override;

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QWidget>
 #include <QFont>
+#include <QKeyEvent>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,8 @@ inline QString text(std::string_view s)
 inline QColor colour(face::Colour c) { return QColor(c.r, c.g, c.b); }
 
 inline QRect rect(const face::Rect& r) { return {r.left, r.top, r.width, r.height}; }
+// A face element's rectangle in client pixels.
+inline QRect rectOf(face::ElementId id) { return rect(face::element(id).rect); }
 
 inline Qt::Alignment alignment(face::Align a)
 {
@@ -55,6 +58,22 @@ inline void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& c
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, role, colour);
     widget->setPalette(palette);
+}
+
+// What a key pressed in one of the program's windows does there, as its data says.
+inline face::DialogKey dialogKey(const face::WindowLayout& window, const QKeyEvent& event)
+{
+    uint16_t key = 0;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key = face::vk::Return; break;
+    case Qt::Key_Space: key = face::vk::Space; break;
+    case Qt::Key_Escape: key = face::vk::Escape; break;
+    default: break;
+    }
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    return face::dialogKey(window, key, mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier),
+                           mods.testFlag(Qt::AltModifier));
 }
 
 } // namespace qt

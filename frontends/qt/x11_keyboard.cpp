@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 
 #if QT_CONFIG(xcb)
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -31,19 +30,6 @@ std::optional<bool> keyIsDown(quint32 keycode)
     return (static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8) & 1u) != 0;
 #else
     Q_UNUSED(keycode);
-    return std::nullopt;
-#endif
-}
-
-std::optional<RepeatTiming> repeatTiming()
-{
-#if QT_CONFIG(xcb)
-    Display* d = display();
-    unsigned delay = 0, interval = 0;
-    if (!d || !XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval) || delay == 0 || interval == 0)
-        return std::nullopt;
-    return RepeatTiming{static_cast<int>(delay), static_cast<int>(interval)};
-#else
     return std::nullopt;
 #endif
 }

@@ -126,11 +126,8 @@ void DialogWindow::show()
         GetWindowRect(hwnd_, &outer);
         const int width = outer.right - outer.left;
         const int height = outer.bottom - outer.top;
-        face::Point at{layout_.left, layout_.top};
-        if (layout_.placement == face::Placement::CentredOnDisplay)
-            at = face::centredPosition(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
-        else if (layout_.placement == face::Placement::DisplayTopLeft)
-            at = {0, 0};
+        const face::Point at =
+            face::placedAt(layout_, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
         SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(hwnd_, SW_SHOW);
@@ -292,15 +289,18 @@ LRESULT DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
-        // As in a dialog: Return and Space press the window's push button (its default
-        // button), Escape closes a window that has a close button.
-        if ((wParam == VK_RETURN || wParam == VK_SPACE) && button_ && onButton) {
-            onButton();
+        // What the window data says the key does: press the default button, or close.
+        switch (face::dialogKey(layout_, static_cast<uint16_t>(wParam), GetKeyState(VK_SHIFT) < 0,
+                                GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0)) {
+        case face::DialogKey::PressDefault:
+            if (button_ && onButton)
+                onButton();
             return 0;
-        }
-        if (wParam == VK_ESCAPE && layout_.titleButtons == face::TitleButtons::Close) {
+        case face::DialogKey::Close:
             PostMessageA(hwnd_, WM_CLOSE, 0, 0);
             return 0;
+        case face::DialogKey::None:
+            break;
         }
         break;
     case WM_WINDOWPOSCHANGED: {

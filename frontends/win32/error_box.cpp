@@ -49,17 +49,20 @@ ErrorBoxes::~ErrorBoxes()
         DeleteObject(font_);
 }
 
-void ErrorBoxes::showError(const std::string& raw)
+void ErrorBoxes::raiseBox(const std::string& text)
 {
-    const std::string text = platform::errorBoxText(raw);
     auto it = boxes_.find(text);
-    if (it != boxes_.end()) {
+    if (it != boxes_.end())
         SetWindowPos(it->second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void ErrorBoxes::openBox(const std::string& text)
+{
+    HWND box = create(text);
+    if (!box) {
+        list_.closed(text);
         return;
     }
-    HWND box = create(text);
-    if (!box)
-        return;
     boxes_[text] = box;
     ShowWindow(box, SW_SHOW);
     SetForegroundWindow(box);
@@ -115,6 +118,7 @@ void ErrorBoxes::closed(HWND box)
 {
     for (auto it = boxes_.begin(); it != boxes_.end(); ++it) {
         if (it->second == box) {
+            list_.closed(it->first);
             boxes_.erase(it);
             return;
         }
@@ -127,12 +131,6 @@ bool ErrorBoxes::dialogMessage(MSG* msg)
         if (msg->hwnd == box || IsChild(box, msg->hwnd))
             return IsDialogMessageA(box, msg);
     return false;
-}
-
-void ErrorBoxes::raiseAll()
-{
-    for (const auto& [text, box] : boxes_)
-        SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK ErrorBoxes::proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

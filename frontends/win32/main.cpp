@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     win32::MainWindow window(instance, driver, errors);
     game::TForm1 Form1(game::Platform{timers, audio, utc, errors, &window});
-    window.attach(Form1);
+    window.attach(Form1, timers);
     Form1.entry([&] { Form1.FormCreate(); });
 
     win32::DialogWindow splash(instance, face::splashWindow(), window.hwnd());

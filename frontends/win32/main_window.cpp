@@ -218,10 +218,11 @@ void MainWindow::createBackBuffer()
     compose({0, 0, face::kClientWidth, face::kClientHeight});
 }
 
-void MainWindow::attach(game::TForm1& form)
+void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
 {
     form_ = &form;
     mouse_ = std::make_unique<controls::FaceMouse>(form);
+    keyboard_ = std::make_unique<controls::KeyboardInput>(form, timers);
     form.Elements.setChangeListener([this](ElementId id) { elementChanged(id); });
     compose({0, 0, face::kClientWidth, face::kClientHeight});
     InvalidateRect(hwnd_, nullptr, FALSE);
@@ -433,16 +434,15 @@ void MainWindow::runMenuAction(int index)
     const auto items = face::popupMenu();
     if (index < 0 || index >= static_cast<int>(items.size()))
         return;
-    const face::MenuAction action = items[static_cast<size_t>(index)].action;
-    switch (action) {
-    case face::MenuAction::About:
+    const face::MenuChoice choice = face::menuChoice(items[static_cast<size_t>(index)].action);
+    switch (choice.effect) {
+    case face::MenuEffect::ShowAbout:
         if (about_)
             about_->show();
         break;
-    case face::MenuAction::Readme:
-    case face::MenuAction::Whatsnew: shellOpen(face::documentFor(action)); break;
-    case face::MenuAction::Exit: PostQuitMessage(0); break;
-    case face::MenuAction::None: break;
+    case face::MenuEffect::OpenDocument: shellOpen(choice.document); break;
+    case face::MenuEffect::EndProgram: PostQuitMessage(0); break;
+    case face::MenuEffect::Nothing: break;
     }
 }
 
@@ -539,8 +539,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         // The keyboard's request (Menu key, Shift+F10); right clicks open it at their release.
         if (lParam == -1) {
-            RECT r;
-            GetWindowRect(hwnd_, &r);
             POINT centre{0, 0};
             ClientToScreen(hwnd_, &centre);
             centre.x += face::kClientWidth * scale_ / 2;
@@ -551,11 +549,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE: {
         if (!form_)
             return 0;
-        // A hold without the left button down lost its release somewhere.
-        if (mouse_->holder() && !(wParam & MK_LBUTTON))
-            endLostHold();
         const POINT at = mouse_->holder() ? facePointFromMessage() : facePoint(lParam);
-        mouse_->move(at.x, at.y, shiftState());
+        // The left button as this move found it: a hold without it lost its release
+        // somewhere, and the face's mouse ends it.
+        game::ShiftState shift = shiftState();
+        shift.left = (wParam & MK_LBUTTON) != 0;
+        mouse_->move(at.x, at.y, shift);
+        if (!mouse_->holder() && GetCapture() == hwnd_)
+            ReleaseCapture();
         return 0;
     }
     case WM_CAPTURECHANGED:
@@ -563,20 +564,20 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             endLostHold();
         return 0;
     case WM_KEYDOWN:
-        // Windows repeats a held key's WM_KEYDOWN itself and sends one WM_KEYUP.
-        if (form_) {
-            const auto key = static_cast<uint16_t>(wParam);
-            const auto shift = shiftState();
-            form_->entry([&] { form_->FormKeyDown(key, shift); });
-        }
+        // Windows repeats a held key's WM_KEYDOWN itself (bit 30: the key was already
+        // down) and sends one WM_KEYUP; a held START's repeat is the core's own.
+        if (keyboard_)
+            keyboard_->keyDown(static_cast<uint16_t>(wParam), shiftState(), (lParam & (1L << 30)) != 0);
         return 0;
     case WM_KEYUP:
-        if (form_) {
-            const auto key = static_cast<uint16_t>(wParam);
-            const auto shift = shiftState();
-            form_->entry([&] { form_->FormKeyUp(key, shift); });
-        }
+        if (keyboard_)
+            keyboard_->keyUp(static_cast<uint16_t>(wParam), shiftState());
         return 0;
+    case WM_KILLFOCUS:
+        // Keys released elsewhere never come back to this window.
+        if (keyboard_)
+            keyboard_->keyboardLost();
+        break;
     case WM_NOTIFY: {
         const auto* note = reinterpret_cast<const NMHDR*>(lParam);
         if (note->hwndFrom != tooltip_)

@@ -6,6 +6,7 @@
 // shortcut keys. It is the game's WindowHost.
 
 #include "controls/face_mouse.h"
+#include "controls/keyboard_input.h"
 #include "game/form1.h"
 #include "win32/pictures.h"
 
@@ -30,7 +31,8 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     HWND hwnd() const { return hwnd_; }
-    void attach(game::TForm1& form);
+    // A held START repeats on the form's timer queue.
+    void attach(game::TForm1& form, platform::TimerQueue& timers);
     void setSplash(DialogWindow* splash) { splash_ = splash; }
     void setAbout(DialogWindow* about) { about_ = about; }
     // Opens a document or a link (ShellExecute "open"); a failure leaves things as they are.
@@ -81,6 +83,7 @@ private:
     HACCEL accelerators_ = nullptr;
     game::TForm1* form_ = nullptr;
     std::unique_ptr<controls::FaceMouse> mouse_;
+    std::unique_ptr<controls::KeyboardInput> keyboard_;
     DialogWindow* splash_ = nullptr;
     DialogWindow* about_ = nullptr;
     FacePictures pictures_;

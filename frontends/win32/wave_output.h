@@ -9,10 +9,8 @@
 // reopened device starts with kPrimeBuffers of silence. Voice calls return at once;
 // with no device, sounds play to nobody at their own pace.
 
-#include "platform/sound.h"
-#if __has_include("platform/audio_mixer.h")
 #include "platform/audio_mixer.h"
-#endif
+#include "platform/sound.h"
 
 #include <windows.h>
 #include <mmsystem.h>

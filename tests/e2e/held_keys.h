@@ -221,9 +221,9 @@ inline void heldCtrlRows(bool keyboardCanBeLost)
         QTest::newRow("keyboard lost to another window") << "focus" << false;
 }
 
-// CTRL repeats its press while held, so the wrench is collected; its release and the
-// window losing the keyboard end the repeats. takeKeyboard gives the keyboard to the
-// window it is handed.
+// CTRL repeats its press while held (on the game's clock), so the wrench is collected;
+// its release and the window losing the keyboard end the repeats. takeKeyboard gives
+// the keyboard to the window it is handed.
 inline void heldCtrlCollectsTheWrench(Ride& ride, const std::function<void(QWidget&)>& takeKeyboard = {})
 {
     QFETCH(QString, before);
@@ -254,14 +254,17 @@ inline void heldCtrlCollectsTheWrench(Ride& ride, const std::function<void(QWidg
             return;
     }
 
-    QVERIFY(advanceUntil(ride.timeline, [&] { return form.Visible(E::Im_Chiave2); }, 60000));
-    QCOMPARE(form.Corsia, 3);
+    // The repeats run on the game's clock: as it moves on to the wrench, a CTRL still
+    // held collects it at the first repeat after it comes up.
     if (collected) {
-        QTRY_COMPARE_WITH_TIMEOUT(form.Vite, lives + 1, 3000);
+        QVERIFY(advanceUntil(ride.timeline, [&] { return form.Vite == lives + 1; }, 60000));
+        QCOMPARE(form.Corsia, 3);
         QVERIFY(!form.Visible(E::Im_Chiave2));
     } else {
+        QVERIFY(advanceUntil(ride.timeline, [&] { return form.Visible(E::Im_Chiave2); }, 60000));
+        QCOMPARE(form.Corsia, 3);
         // Nothing may come: the repeats, had they gone on, collect it well within this.
-        QTest::qWait(kHoldMs);
+        ride.timeline.advance(500);
         QCOMPARE(form.Vite, lives);
         QVERIFY(form.Visible(E::Im_Chiave2));
     }

@@ -50,7 +50,15 @@ echo "ok: PLAY centres the main window at 279,0 and hides the splash"
 
 # Right click on the case opens the menu; x chooses Exit and the program ends.
 xdotool mousemove $((mx + 40)) $((my + 650)) click 3
-sleep 0.5
+# The menu is a window of its own, titled with the application title: x goes to it
+# once it is on screen.
+menu_shown() {
+  local id
+  id=$(xwininfo -root -children | awk '/"Dunaclivo": \("dunaclivo"/ {print $1; exit}')
+  [[ -n "$id" ]] && xwininfo -id "$id" | grep -q IsViewable
+}
+for _ in $(seq 50); do menu_shown && break; sleep 0.1; done
+menu_shown || fail "the right click opened no menu"
 xdotool key x
 for _ in $(seq 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$GAME_PID" 2>/dev/null; then fail "program still running after Exit"; fi

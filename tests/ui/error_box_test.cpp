@@ -79,24 +79,24 @@ private slots:
     void aStepFailingEveryFewSecondsForAnHourStaysBounded()
     {
         // A one-shot timer whose handler fails before stopping itself ticks again every
-        // interval: an hour of it leaves one box and a handler that always returned.
+        // interval: an hour of it leaves one box, every tick returns while it shows
+        // (a box that waited for its OK would stop the count at one), and no box blocks
+        // input to the game's windows.
         MessageBoxErrorDisplay display;
         platform::VirtualTimeline timeline;
         timeline.queue().setErrorDisplay(&display);
         platform::CountdownTimer t(timeline.queue(), "step", false, 4125);
-        int ticks = 0, depth = 0, maxDepth = 0;
+        int ticks = 0;
         t.setOnTimer([&] {
             ++ticks;
-            maxDepth = std::max(maxDepth, ++depth);
-            QCoreApplication::processEvents();
-            --depth;
             throw platform::PlatformError("Format not recognised.");
         });
         t.setEnabled(true);
         timeline.advance(3600 * 1000);
         QCOMPARE(ticks, 3600 * 1000 / 4125);
-        QCOMPARE(maxDepth, 1);
         QCOMPARE(display.openBoxes(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 };
 

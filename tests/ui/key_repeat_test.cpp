@@ -1,5 +1,5 @@
-// Held keys without a window: X11 repeat pairs held back and dropped, a release that
-// was real delivered, a held CTRL repeated at the desktop's timing.
+// Held keys without a window: X11 repeat pairs held back and delivered as repeats, a
+// release that was real delivered. (A held START's own repeat is the core's.)
 #include "qt/key_repeat.h"
 
 #include <QSet>
@@ -12,19 +12,16 @@ namespace {
 struct Log {
     QStringList events;
     QSet<quint32> down;   // scan codes the "server" reports down
-    qt::KeyRepeat keys{[this](bool press, int qtKey, Qt::KeyboardModifiers) {
-                           events << QStringLiteral("%1 %2").arg(press ? "down" : "up").arg(qtKey);
+    qt::KeyRepeat keys{[this](bool press, int qtKey, Qt::KeyboardModifiers, bool autoRepeat) {
+                           events << QStringLiteral("%1 %2").arg(press ? (autoRepeat ? "repeat" : "down") : "up").arg(qtKey);
                        },
-                       [this](quint32 scanCode) -> std::optional<bool> { return down.contains(scanCode); },
-                       []() -> std::optional<qt::KeyRepeat::Timing> { return qt::KeyRepeat::Timing{40, 10}; }};
+                       [this](quint32 scanCode) -> std::optional<bool> { return down.contains(scanCode); }};
 };
 
 constexpr int kRight = Qt::Key_Right;
 constexpr quint32 kRightCode = 114;
-constexpr int kCtrl = Qt::Key_Control;
-constexpr quint32 kCtrlCode = 37;
-
 QString down(int key) { return QStringLiteral("down %1").arg(key); }
+QString repeat(int key) { return QStringLiteral("repeat %1").arg(key); }
 QString up(int key) { return QStringLiteral("up %1").arg(key); }
 
 } // namespace
@@ -42,11 +39,11 @@ private slots:
         // still has the key down, a<t> a press Qt marked as a repeat.
         QTest::newRow("plain press and release") << "p1 r2" << QStringList{down(kRight), up(kRight)};
         QTest::newRow("repeat pair, press with the release's timestamp")
-            << "p1 R5 p5 R9 p9 r12" << QStringList{down(kRight), down(kRight), down(kRight), up(kRight)};
+            << "p1 R5 p5 R9 p9 r12" << QStringList{down(kRight), repeat(kRight), repeat(kRight), up(kRight)};
         QTest::newRow("held back, then a press of its own: the key went up between")
             << "p1 R5 p8" << QStringList{down(kRight), up(kRight), down(kRight)};
         QTest::newRow("pairs Qt marked as repeats") << "p1 a5 a9 r12"
-                                                     << QStringList{down(kRight), down(kRight), down(kRight), up(kRight)};
+                                                     << QStringList{down(kRight), repeat(kRight), repeat(kRight), up(kRight)};
     }
     void arrowKeys()
     {
@@ -79,35 +76,6 @@ private slots:
         log.keys.keyboardLost();
         QCOMPARE(log.events, (QStringList{down(kRight), up(kRight)}));
         QCOMPARE(log.keys.heldBack(), 0);
-    }
-
-    void heldCtrlRepeatsUntilItsRelease()
-    {
-        Log log;
-        log.keys.press({kCtrl, kCtrlCode, 1, Qt::ControlModifier, false});
-        QVERIFY(log.keys.ctrlRepeating());
-        QTRY_VERIFY(log.events.count(down(kCtrl)) >= 4);
-        log.keys.release({kCtrl, kCtrlCode, 2, Qt::NoModifier, false});
-        QVERIFY(!log.keys.ctrlRepeating());
-        QCOMPARE(log.events.last(), up(kCtrl));
-    }
-
-    void ctrlStopsRepeatingWhenThePlatformRepeatsIt()
-    {
-        Log log;
-        log.keys.press({kCtrl, kCtrlCode, 1, Qt::ControlModifier, false});
-        log.keys.press({kCtrl, kCtrlCode, 2, Qt::ControlModifier, true});
-        QVERIFY(!log.keys.ctrlRepeating());
-        QCOMPARE(log.events, (QStringList{down(kCtrl), down(kCtrl)}));
-    }
-
-    void ctrlStopsRepeatingWhenTheKeyboardLeaves()
-    {
-        Log log;
-        log.keys.press({kCtrl, kCtrlCode, 1, Qt::ControlModifier, false});
-        log.keys.keyboardLost();
-        QVERIFY(!log.keys.ctrlRepeating());
-        QCOMPARE(log.events, QStringList{down(kCtrl)});
     }
 };
 

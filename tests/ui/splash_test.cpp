@@ -83,9 +83,9 @@ private slots:
                                   << QColor(Qt::white) << false;
         QTest::newRow("date") << "La_Date" << "on February 18th, 2000" << 216 << false << QColor(Qt::white)
                               << false;
-        QTest::newRow("email") << "La_Email" << SplashForm::EmailAddress << 232 << false
+        QTest::newRow("email") << "La_Email" << "quarzolo@example.org" << 232 << false
                                << QColor(0, 0, 255) << true;
-        QTest::newRow("http") << "La_Http" << SplashForm::WebAddress << 252 << false << QColor(0, 0, 255)
+        QTest::newRow("http") << "La_Http" << "http://quarzolo.example.org/" << 252 << false << QColor(0, 0, 255)
                               << true;
     }
     void labels()

@@ -22,19 +22,21 @@ TEST(Catalogue, NamesAreUniqueAndFindable)
     EXPECT_EQ(face::number(E::Sh_Giu), 73);
 }
 
-TEST(Catalogue, FiftyFiveElementsDragTheWindow)
+TEST(Catalogue, EveryElementDragsTheWindowButTheCaseButtonsAndTheGlyphHolders)
 {
-    int drag = 0, buttons = 0, none = 0;
+    const std::set<ElementId> caseButtons{E::Im_OnOff, E::Im_Sound, E::Im_ACL};
+    const std::set<ElementId> glyphHolders{E::Im_Num0, E::Im_Num1, E::Im_Num2, E::Im_Num3, E::Im_Num4,
+                                           E::Im_Num5, E::Im_Num6, E::Im_Num7, E::Im_Num8, E::Im_Num9,
+                                           E::Im_Blank, E::Im_NumL, E::Im_NumM, E::Im_NumC, E::Im_NumN};
+    int drag = 0;
     for (const auto& e : face::catalogue()) {
-        switch (e.events) {
-        case face::MouseEvents::DragPair: ++drag; break;
-        case face::MouseEvents::CaseButton: ++buttons; break;
-        case face::MouseEvents::None: ++none; break;
-        }
+        const auto expected = caseButtons.count(e.id)    ? face::MouseEvents::CaseButton
+                              : glyphHolders.count(e.id) ? face::MouseEvents::None
+                                                         : face::MouseEvents::DragPair;
+        EXPECT_EQ(e.events, expected) << e.name;
+        drag += e.events == face::MouseEvents::DragPair;
     }
     EXPECT_EQ(drag, 55);
-    EXPECT_EQ(buttons, 3);
-    EXPECT_EQ(none, 15);
 }
 
 TEST(Catalogue, LcdElementsLieInsideTheLcdExceptTheFirstScorePosition)

@@ -204,4 +204,34 @@ TEST_F(LostRelease, AButtonLeftPressedComesBackWithoutAClick)
     EXPECT_TRUE(f.Visible(ElementId::Im_Sound));
 }
 
+// The release happened where the window never saw it (outside a lost grab): the first
+// move with the left button up ends the hold, without a click and without moving the
+// window, and a button left pressed comes back.
+TEST_F(LostRelease, AMoveWithTheLeftButtonUpEndsTheHold)
+{
+    const struct {
+        const char* what;
+        int x, y;
+        ElementId picture;   // shows again once the hold ends
+    } holds[] = {
+        {"a drag on the case", 420, 700, ElementId::Im_OnOff},
+        {"ON/OFF pressed", kOnOff.x, kOnOff.y, ElementId::Im_OnOff},
+        {"SOUND pressed", gametest::kSound.x, gametest::kSound.y, ElementId::Im_Sound},
+    };
+    for (const auto& h : holds) {
+        GameFixture g;
+        g.press(h.x, h.y);
+        ASSERT_TRUE(g.mouse.holder()) << h.what;
+        const int left0 = g.window.left, top0 = g.window.top;
+        g.mouse.move(h.x - 40, h.y - 30, {});
+        EXPECT_EQ(g.mouse.holder(), std::nullopt) << h.what;
+        EXPECT_TRUE(g.form().Visible(h.picture)) << h.what;
+        EXPECT_FALSE(g.form().Acceso) << h.what << ": the lost release is no click";
+        EXPECT_TRUE(g.form().Suono) << h.what << ": the lost release is no click";
+        EXPECT_EQ(g.window.left, left0) << h.what;
+        EXPECT_EQ(g.window.top, top0) << h.what;
+    }
+}
+
 } // namespace
+

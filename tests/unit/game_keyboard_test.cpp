@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -501,6 +503,51 @@ TEST(KeyboardFailure, AFailedNewGameEndsThePressBeforeTheContinueTest)
     EXPECT_EQ(f.Livello, 1);
     EXPECT_TRUE(f.Attesa_Continua);
     EXPECT_EQ(g.enabledTimers(), Names{});
+}
+
+// The case's spots as a screen reader presses them: each one's key (or click) does what
+// that part of the case does, and each has a name of its own.
+TEST(KeySpots, EachSpotPressesItsOwnKeyOrButton)
+{
+    using Form = game::TForm1;
+    const struct {
+        ElementId id;
+        std::function<void(GameFixture&)> before;   // once riding
+        std::function<bool(const Form&)> done;      // after the press
+    } cases[] = {
+        {E::Im_OnOff, {}, [](const Form& f) { return !f.Acceso && !f.Suono; }},
+        {E::Im_Sound, {}, [](const Form& f) { return f.Acceso && f.Suono; }},
+        {E::Im_ACL, {}, [](const Form& f) { return !f.Acceso && f.Suono; }},   // ACL turns the sound back on
+        {E::Im_Start, {}, [](const Form& f) { return !f.Visible(E::Im_Start); }},
+        {E::Sh_Su, {}, [](const Form& f) { return f.Velocita == 2; }},
+        {E::Sh_Giu, [](GameFixture& g) { g.tap(game::vk::Up); }, [](const Form& f) { return f.Velocita == 1; }},
+        {E::Sh_Sx, {}, [](const Form& f) { return f.Corsia == 1; }},
+        {E::Sh_Dx, {}, [](const Form& f) { return f.Corsia == 3; }},
+    };
+    std::set<std::string_view> names;
+    for (const auto& c : cases) {
+        const auto spots = face::keySpots();
+        const auto spot = std::find_if(spots.begin(), spots.end(), [&](const face::KeySpot& s) { return s.id == c.id; });
+        ASSERT_NE(spot, spots.end()) << gametest::elementName(c.id);
+        EXPECT_FALSE(spot->name.empty()) << gametest::elementName(c.id);
+        EXPECT_TRUE(names.insert(spot->name).second) << spot->name;
+        GameFixture g;
+        g.startRide();
+        // The sound off first: ON/OFF leaves it so, SOUND turns it on, ACL turns it on.
+        const face::Rect& sound = face::element(E::Im_Sound).rect;
+        g.clickAt(sound.left + sound.width / 2, sound.top + sound.height / 2);
+        ASSERT_FALSE(g.form().Suono);
+        if (c.before)
+            c.before(g);
+        if (spot->key) {
+            g.keyDown(spot->key);
+        } else {
+            const face::Rect& r = face::element(c.id).rect;
+            g.clickAt(r.left + r.width / 2, r.top + r.height / 2);
+        }
+        EXPECT_TRUE(c.done(g.form())) << spot->name;
+    }
+    EXPECT_EQ(face::keySpots().size(), std::size(cases));
 }
 
 } // namespace

@@ -22,6 +22,18 @@ namespace {
 
 // ---- FormCreate ------------------------------------------------------------------
 
+TEST(FormActivate, FirstActivationShowsTheSplashAndRaisesTheErrorBoxesAboveIt)
+{
+    // A missing sound file fails at creation: its box must end up above the splash.
+    GameFixture g(SoundSetup{{"INIZIO"}, {}});
+    ASSERT_FALSE(g.errors.shown.empty());
+    for (int activation = 1; activation <= 3; ++activation) {
+        g.form().entry([&] { g.form().FormActivate(); });
+        EXPECT_EQ(g.window.splashShown, 1) << "activation " << activation;
+        EXPECT_EQ(g.errors.windowsShown, 1) << "activation " << activation;
+    }
+}
+
 TEST(FormCreate, SetsTheStartingState)
 {
     GameFixture g;

@@ -645,4 +645,49 @@ TEST(AudioMixer, AutoRewindRewindsOnlyAtTheEndOfTheSound)
     EXPECT_EQ(pull(channelMixer, 1), (Samples{10}));
 }
 
+// A voice that follows a clock: a 1000-frame sound at 1000 frames a second, so a frame
+// is a millisecond. Each step: the time in ms, the call, and what it gives.
+TEST(Playhead, PlaysStopsAndEndsByTheClock)
+{
+    const struct {
+        int64_t ms;
+        const char* call;   // "play", "play rewind", "stop", "frame"
+        int64_t expected;   // play: 1 started, 0 not; stop: the frame it stands at; frame: frameAt
+    } steps[] = {
+        {0, "play", 1},            // from the start
+        {250, "frame", 250},
+        {300, "play", 0},          // still playing: plays on
+        {400, "stop", 400},
+        {900, "frame", 400},       // stopped: stays
+        {1000, "play", 1},         // on from where it stopped
+        {1000, "frame", 400},
+        {1599, "frame", 999},
+        {1600, "frame", 1000},     // the end: over
+        {1700, "play", 0},         // nothing left without rewinding
+        {1700, "play rewind", 1},  // from the start again
+        {1800, "stop", 100},
+        {1800, "play rewind", 1},  // not at the end: on from 100, not the start
+        {1810, "frame", 110},
+    };
+    platform::Playhead head;
+    head.load(1000, 1000);
+    for (const auto& s : steps) {
+        const std::string call = s.call;
+        const int64_t us = s.ms * 1000;
+        int64_t got = -1;
+        if (call == "frame")
+            got = head.frameAt(us);
+        else if (call == "stop") {
+            head.stop(us);
+            got = head.frameAt(us);
+        } else
+            got = head.play(call == "play rewind", us) ? 1 : 0;
+        EXPECT_EQ(got, s.expected) << s.ms << " ms: " << call;
+    }
+    head.load(500, 1000);
+    EXPECT_EQ(head.frameAt(2000000), 0) << "a new sound stands at its start";
+    EXPECT_FALSE(head.playing(2000000));
+}
+
 } // namespace
+

@@ -40,6 +40,82 @@ TEST(WindowPlacement, SplashCentredOnTheDisplay)
     }
 }
 
+TEST(WindowPlacement, EachWindowWhereItsDataPlacesIt)
+{
+    const struct {
+        const face::WindowLayout& window;
+        face::Point expected;   // on a 1024 x 768 display, for a 167 x 345 frame
+    } cases[] = {
+        {face::splashWindow(), {428, 211}},
+        {face::aboutWindow(), {0, 0}},
+        {face::mainWindow(), {-480, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(face::placedAt(c.window, 1024, 768, 167, 345), c.expected) << c.window.name;
+}
+
+TEST(DialogKeys, ReturnAndSpacePressTheDefaultButtonEscapeClosesWhereTheDataSaysSo)
+{
+    using face::DialogKey;
+    const struct {
+        const face::WindowLayout& window;
+        uint16_t key;
+        bool shift, ctrl, alt;
+        DialogKey expected;
+    } cases[] = {
+        {face::splashWindow(), face::vk::Return, false, false, false, DialogKey::PressDefault},
+        {face::splashWindow(), face::vk::Space, false, false, false, DialogKey::PressDefault},
+        {face::splashWindow(), face::vk::Escape, false, false, false, DialogKey::None},
+        {face::splashWindow(), face::vk::Return, true, false, false, DialogKey::None},
+        {face::splashWindow(), face::vk::Return, false, false, true, DialogKey::None},
+        {face::splashWindow(), face::vk::F1, false, false, false, DialogKey::None},
+        {face::aboutWindow(), face::vk::Escape, false, false, false, DialogKey::Close},
+        {face::aboutWindow(), face::vk::Escape, false, true, false, DialogKey::None},
+        {face::aboutWindow(), face::vk::Return, false, false, false, DialogKey::None},
+        {face::mainWindow(), face::vk::Escape, false, false, false, DialogKey::None},
+        {face::mainWindow(), face::vk::Return, false, false, false, DialogKey::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(face::dialogKey(c.window, c.key, c.shift, c.ctrl, c.alt), c.expected)
+            << c.window.name << " key " << c.key << (c.shift ? " shift" : "") << (c.ctrl ? " ctrl" : "")
+            << (c.alt ? " alt" : "");
+    // A default button the data names is one of the window's buttons.
+    for (const face::WindowLayout* w : {&face::mainWindow(), &face::splashWindow(), &face::aboutWindow()}) {
+        if (w->defaultButton.empty())
+            continue;
+        const face::WindowElement* button = face::findElement(*w, w->defaultButton);
+        ASSERT_NE(button, nullptr) << w->name;
+        EXPECT_EQ(button->kind, face::Widget::Button) << w->name;
+    }
+}
+
+TEST(PopupMenu, TheMnemonicFollowsASingleAmpersand)
+{
+    const struct {
+        const char* caption;
+        char letter;
+    } cases[] = {
+        {"E&xit", 'x'}, {"&About", 'a'}, {"About...", 0}, {"A&&B", 0},
+        {"A&&&B", 'b'}, {"&&x&Y", 'y'}, {"ends with &", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(face::mnemonic(c.caption), c.letter) << c.caption;
+}
+
+TEST(PopupMenu, EachItemsChoice)
+{
+    for (const face::MenuItem& item : face::popupMenu()) {
+        const face::MenuChoice choice = face::menuChoice(item.action);
+        const face::MenuEffect expected = item.action == face::MenuAction::About  ? face::MenuEffect::ShowAbout
+                                          : item.action == face::MenuAction::Exit ? face::MenuEffect::EndProgram
+                                          : item.separator                        ? face::MenuEffect::Nothing
+                                                                                  : face::MenuEffect::OpenDocument;
+        EXPECT_EQ(choice.effect, expected) << item.name;
+        EXPECT_EQ(choice.document.empty(), expected != face::MenuEffect::OpenDocument) << item.name;
+    }
+    EXPECT_EQ(face::menuChoice(face::MenuAction::Whatsnew).document, face::documentPath("whatsnew.txt"));
+}
+
 TEST(PopupMenu, ShortcutKeysWithoutModifiersOnly)
 {
     struct Case {

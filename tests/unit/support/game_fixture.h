@@ -57,7 +57,9 @@ private:
 class RecordingErrors final : public platform::ErrorDisplay {
 public:
     void showError(const std::string& text) override { shown.push_back(text); }
+    void windowShown() override { ++windowsShown; }
     std::vector<std::string> shown;
+    int windowsShown = 0;
 };
 
 // ---- window ----------------------------------------------------------------------
