@@ -5,7 +5,8 @@ private PipeWire server (Wine's PulseAudio driver, PipeWire's PulseAudio service
 whose sink's monitor monitor_recorder records with each buffer's mixing time. Both
 sides read the realtime clock. Prints, per kind of sound, the latency from the play
 call to the sound's first audible sample at the sink (median, p95, worst), the sounds
-never heard, and the program's CPU while riding and while idle.
+never heard, the sounds cut short (heard for less than 90 % of the clip's first
+stretch of sound), and the program's CPU while riding and while idle.
 Usage: sound_latency.py SOUND_LATENCY_EXE RECORDER SOUND_DIR PROBE_EXE [SECONDS]
 SOUND_LATENCY_KEEP=PATH keeps the recording (and the program's lines in PATH.txt)."""
 import array
@@ -56,6 +57,28 @@ def clip_lead_ns(path):
         if abs(v) > 100:
             return (i // channels) * 1_000_000_000 // rate
     return None
+
+
+def audible_ms(samples, rate, start, threshold, gap_ms=5):
+    """How long the sound from `start` on stays audible, across quiet spells under gap_ms."""
+    gap = rate * gap_ms // 1000
+    last = i = start
+    while i < len(samples) and i - last < gap:
+        if abs(samples[i]) > threshold:
+            last = i
+        i += 1
+    return (last - start) * 1000 / rate
+
+
+def clip_audible_ms(path):
+    """The clip's first stretch of sound, as audible_ms measures it at the sink."""
+    with wave.open(path) as w:
+        rate, channels = w.getframerate(), w.getnchannels()
+        data = array.array("h")
+        data.frombytes(w.readframes(w.getnframes()))
+    mono = data[::channels]
+    start = next((i for i, v in enumerate(mono) if abs(v) > 100), 0)
+    return audible_ms(mono, rate, start, 100)
 
 
 def cpu_seconds(pid):
@@ -167,11 +190,12 @@ def main():
         c = bisect.bisect_right(firsts, i) - 1
         return times[c] + (i - firsts[c]) * 1_000_000_000 // RATE
 
-    leads = {}
-    latencies, missed = {}, {}
+    leads, lengths = {}, {}
+    latencies, missed, short = {}, {}, {}
     for n, (kind, name, called) in enumerate(plays):
         if name not in leads:
             leads[name] = clip_lead_ns(os.path.join(sounds, name + ".WAV"))
+            lengths[name] = clip_audible_ms(os.path.join(sounds, name + ".WAV"))
         # The onset: the first audible sample after the call, within 400 ms. A chime
         # that cuts the other starts after the longest silence near its call.
         start, end = index_at(called - 2_000_000), index_at(called + 400_000_000)
@@ -191,6 +215,10 @@ def main():
             missed[kind] = missed.get(kind, 0) + 1
             continue
         latencies.setdefault(kind, []).append((time_of(onset) - called - leads[name]) / 1e6)
+        # A chime cut by the next one is short on purpose.
+        cut_on_purpose = kind == "chime" and n + 1 < len(plays) and plays[n + 1][0] == "chime"
+        if not cut_on_purpose and audible_ms(samples, RATE, onset, ONSET) < 0.9 * lengths[name]:
+            short[kind] = short.get(kind, 0) + 1
 
     print("play call -> sound at the server, the Windows output under Wine (%d plays, device opened %s times):"
           % (len(plays), opens))
@@ -203,6 +231,8 @@ def main():
                   % (label, len(v), statistics.median(v), percentile(v, 0.95), max(v)))
         if missed.get(kind):
             print("  %-46s %d never heard" % (label, missed[kind]))
+        if short.get(kind):
+            print("  %-46s %d cut short" % (label, short[kind]))
     all_v = [x for k in latencies for x in latencies[k] if k != "tune"]
     if all_v:
         print("  %-46s n=%3d  median %6.1f ms  p95 %6.1f ms  worst %6.1f ms"
