@@ -145,10 +145,11 @@ std::vector<char> toMixFormat(const Clip& clip, const WAVEFORMATEX& mix, bool is
 {
     const int inChannels = clip.format.nChannels;
     const size_t inFrames = clip.samples.size() / static_cast<size_t>(inChannels);
-    const size_t outFrames = inFrames * mix.nSamplesPerSec / clip.format.nSamplesPerSec;
+    const size_t inRate = clip.format.nSamplesPerSec, outRate = mix.nSamplesPerSec;
+    const size_t outFrames = inFrames * outRate / inRate;
     std::vector<char> out(outFrames * mix.nBlockAlign);
     for (size_t i = 0; i < outFrames; ++i) {
-        const size_t src = std::min(inFrames - 1, i * clip.format.nSamplesPerSec / mix.nSamplesPerSec);
+        const size_t src = std::min(inFrames - 1, i * inRate / outRate);
         for (int c = 0; c < mix.nChannels; ++c) {
             const int16_t v = clip.samples[src * static_cast<size_t>(inChannels) + static_cast<size_t>(std::min(c, inChannels - 1))];
             char* at = out.data() + i * mix.nBlockAlign + static_cast<size_t>(c) * (mix.wBitsPerSample / 8);
