@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's benchmarks under Wine, with the Linux build's figures beside them
-# where that build is there (./setup.sh build). Prints figures; asserts nothing.
+# where that build is there (./setup.sh build), and a bare Windows program's beside the
+# game's sound (bare_player.exe, the tick through waveOut and through WASAPI, measured
+# alike: DUNACLIVO_WIN_BENCH_RUNS runs each, default 3). Prints figures; asserts nothing.
 #   bench/win32/run.sh [WINDOWS_BUILD] [LINUX_BUILD] [SECONDS]
 # WINDOWS_BUILD: build-windows/win32 or build-windows/win64 (default: the one whose Wine
 # this host runs, the 32-bit where it can); it runs under its architecture's Wine.
@@ -40,6 +42,43 @@ if pkg-config --exists libpipewire-0.3 &&
    g++ -std=c++17 -O2 -Wall -Wextra -o "$recorder" "$here/monitor_recorder.cpp" $(pkg-config --cflags --libs libpipewire-0.3); then
   python3 "$here/sound_latency.py" "$win/bench/win32/sound_latency.exe" "$recorder" "$win/play/SOUND" \
     "$win/tests/win32/win32_probe.exe" "$(( seconds / 2 ))"
+  # The game's two outputs and the bare players of the tick, taking turns so that all
+  # meet the same load; medians of the runs.
+  runs=${DUNACLIVO_WIN_BENCH_RUNS:-3}
+  echo "== sound side by side: the traffic ticks, $runs runs each of $(( seconds / 2 )) s per tick interval"
+  echo "load before: $(uptime)"
+  table=$(mktemp)
+  for ((i = 1; i <= runs; ++i)); do
+    for what in "game wasapi" "game waveout" "bare wasapi" "bare waveout"; do
+      set -- $what
+      exe=$win/bench/win32/sound_latency.exe
+      [[ $1 == bare ]] && exe=$win/bench/win32/bare_player.exe
+      line=$(python3 "$here/sound_latency.py" "$exe" "$recorder" "$win/play/SOUND" \
+               "$win/tests/win32/win32_probe.exe" "$(( seconds / 2 ))" "$2" | grep '^summary ' || true)
+      echo "$1 $2 ${line:-summary tick nan nan 0 0 nan}" >> "$table"
+    done
+  done
+  echo "load after:  $(uptime)"
+  python3 - "$table" <<'PY'
+import math, statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    who, api, _, _, median, p95, never, short, cpu = line.split()
+    rows.setdefault((who, api), []).append((float(median), float(p95), int(never), int(short), float(cpu)))
+def med(key, i):
+    v = [r[i] for r in rows.get(key, []) if not math.isnan(r[i])]
+    return statistics.median(v) if v else float("nan")
+print("%-14s %12s %10s %13s %11s %12s" % ("", "median ms", "p95 ms", "never heard", "cut short", "CPU % core"))
+for key in (("game", "wasapi"), ("game", "waveout"), ("bare", "wasapi"), ("bare", "waveout")):
+    print("%-14s %12.1f %10.1f %13.1f %11.1f %12.2f" % (("%s %s" % key,) + tuple(med(key, i) for i in range(5))))
+bare = [k for k in (("bare", "wasapi"), ("bare", "waveout")) if not math.isnan(med(k, 0))]
+if bare:
+    best = min(bare, key=lambda k: med(k, 0))
+    for game in (("game", "wasapi"), ("game", "waveout")):
+        print("%s %s / best bare (%s %s): median latency %.2f, riding CPU %.2f"
+              % (game + best + (med(game, 0) / med(best, 0), med(game, 4) / med(best, 4))))
+PY
+  rm -f "$table"
 else
   echo "skipped: no libpipewire-0.3 headers to build the recorder (libpipewire-0.3-dev)"
 fi

@@ -5,12 +5,14 @@
 // while idle afterwards (the device stays open then, with nothing written).
 // sound_latency.py finds each sound's arrival at a sound server and prints the figures.
 //
-//   sound_latency.exe SOUND_DIR [seconds per tick interval]     (default 10)
+//   sound_latency.exe SOUND_DIR [seconds per tick interval] [wasapi|waveout]
+//                                     (defaults 10 and the output the game chooses)
 //
 // Lines: "play KIND FILE REALTIME_NS" (Unix time, ns), "cpu PHASE CPU_MS WALL_MS",
 // "idle" as the 5 s of nothing begin, "opens N".
 
 #include "platform/sound.h"
+#include "win32/wasapi_output.h"
 #include "win32/wave_output.h"
 
 #include <windows.h>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -64,9 +67,16 @@ int main(int argc, char* argv[])
     HWND window = CreateWindowExA(0, "STATIC", "sound_latency", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
 
-    win32::WaveOutput output;
-    platform::SoundChannel effects(output, false);
-    platform::SoundChannel tempo(output, true);
+    const std::string api = argc > 3 ? argv[3] : (win32::WasapiOutput::available() ? "wasapi" : "waveout");
+    std::unique_ptr<win32::WasapiOutput> wasapi;
+    std::unique_ptr<win32::WaveOutput> waveOut;
+    platform::AudioOutput* output = nullptr;
+    if (api == "wasapi")
+        output = (wasapi = std::make_unique<win32::WasapiOutput>()).get();
+    else
+        output = (waveOut = std::make_unique<win32::WaveOutput>()).get();
+    platform::SoundChannel effects(*output, false);
+    platform::SoundChannel tempo(*output, true);
     auto file = [&](const char* name) { return dir + "\\" + name + ".WAV"; };
     try {
         effects.FileName = file("INIZIO");
@@ -121,7 +131,8 @@ int main(int argc, char* argv[])
     const double idleCpu = cpuMs();
     Sleep(5000);
     std::printf("cpu idle %.1f 5000\n", cpuMs() - idleCpu);
-    std::printf("opens %d\n", output.deviceOpens());
+    std::printf("opens %d\n", wasapi ? wasapi->deviceOpens() : waveOut->deviceOpens());
+    std::printf("output %s\n", api.c_str());
     std::fflush(stdout);
     DestroyWindow(window);
     timeEndPeriod(1);

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Play call to sound at the server, for the Windows build's sound output under Wine:
-sound_latency.exe plays the game's sounds through the program's waveOut output into a
+sound_latency.exe plays the game's sounds through the program's output into a
 private PipeWire server (Wine's PulseAudio driver, PipeWire's PulseAudio service),
 whose sink's monitor monitor_recorder records with each buffer's mixing time. Both
 sides read the realtime clock. Prints, per kind of sound, the latency from the play
 call to the sound's first audible sample at the sink (median, p95, worst), the sounds
-never heard, and the program's CPU while riding and while idle.
-Usage: sound_latency.py SOUND_LATENCY_EXE RECORDER SOUND_DIR PROBE_EXE [SECONDS]
+never heard, the sounds cut short (heard for less than 90 % of the clip's first
+stretch of sound), and the program's CPU while riding and while idle.
+Usage: sound_latency.py SOUND_LATENCY_EXE RECORDER SOUND_DIR PROBE_EXE [SECONDS [API]]
+API (waveout or wasapi) picks sound_latency.exe's output (default: the game's choice);
+with bare_player.exe as the program it is run as "bare_player.exe API
+SOUND_DIR\\TEMPO.WAV SECONDS": the same ticks from a bare player.
+The last line, "summary KIND MEDIAN_MS P95_MS NEVER_HEARD CUT_SHORT RIDING_CPU_%", is for run.sh.
 SOUND_LATENCY_KEEP=PATH keeps the recording (and the program's lines in PATH.txt)."""
 import array
 import os
@@ -58,6 +63,28 @@ def clip_lead_ns(path):
     return None
 
 
+def audible_ms(samples, rate, start, threshold, gap_ms=5):
+    """How long the sound from `start` on stays audible, across quiet spells under gap_ms."""
+    gap = rate * gap_ms // 1000
+    last = i = start
+    while i < len(samples) and i - last < gap:
+        if abs(samples[i]) > threshold:
+            last = i
+        i += 1
+    return (last - start) * 1000 / rate
+
+
+def clip_audible_ms(path):
+    """The clip's first stretch of sound, as audible_ms measures it at the sink."""
+    with wave.open(path) as w:
+        rate, channels = w.getframerate(), w.getnchannels()
+        data = array.array("h")
+        data.frombytes(w.readframes(w.getnframes()))
+    mono = data[::channels]
+    start = next((i for i, v in enumerate(mono) if abs(v) > 100), 0)
+    return audible_ms(mono, rate, start, 100)
+
+
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -69,7 +96,7 @@ def percentile(values, p):
     return v[min(len(v) - 1, max(0, int(-(-p * len(v) // 1)) - 1))]
 
 
-def record(desk, server, exe, recorder, sounds, seconds):
+def record(desk, server, exe, recorder, sounds, seconds, api=None):
     """Runs the program with the server's monitor recorded: (its run, the recording), or
     None (the reason printed) when nothing could be measured."""
     reason = server.start()
@@ -95,7 +122,11 @@ def record(desk, server, exe, recorder, sounds, seconds):
         env = dict(desk.env, **{k: server.env[k] for k in ("XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")})
         win_sounds = subprocess.run(["winepath", "-w", sounds], env=env, capture_output=True,
                                     text=True).stdout.strip()
-        proc = subprocess.Popen([e2e.WINE, exe, win_sounds, seconds], env=env, stdout=subprocess.PIPE,
+        if os.path.basename(exe).startswith("bare_player"):
+            args = [api, win_sounds + "\\TEMPO.WAV", seconds]
+        else:
+            args = [win_sounds, seconds] + ([api] if api else [])
+        proc = subprocess.Popen([e2e.WINE, exe] + args, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
         lines = []
         for line in proc.stdout:
@@ -122,6 +153,7 @@ def record(desk, server, exe, recorder, sounds, seconds):
 def main():
     exe, recorder, sounds, probe = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
     seconds = sys.argv[5] if len(sys.argv) > 5 else "10"
+    api = sys.argv[6] if len(sys.argv) > 6 else None
     reason = e2e.ensure_wine(probe)
     if reason:
         print("skipped:", reason)
@@ -134,7 +166,7 @@ def main():
     desk = e2e.Desktop(probe)
     server = sound_server.SoundServer()
     try:
-        measured = record(desk, server, exe, recorder, sounds, seconds)
+        measured = record(desk, server, exe, recorder, sounds, seconds, api)
     finally:
         server.stop()
         desk.close()
@@ -154,6 +186,8 @@ def main():
             cpu[parts[1]] = (float(parts[2]), float(parts[3]))
         elif parts[:1] == ["opens"]:
             opens = int(parts[1])
+        elif parts[:1] == ["output"]:
+            api = parts[1]
 
     def index_at(ns):
         import bisect
@@ -167,11 +201,12 @@ def main():
         c = bisect.bisect_right(firsts, i) - 1
         return times[c] + (i - firsts[c]) * 1_000_000_000 // RATE
 
-    leads = {}
-    latencies, missed = {}, {}
+    leads, lengths = {}, {}
+    latencies, missed, short = {}, {}, {}
     for n, (kind, name, called) in enumerate(plays):
         if name not in leads:
             leads[name] = clip_lead_ns(os.path.join(sounds, name + ".WAV"))
+            lengths[name] = clip_audible_ms(os.path.join(sounds, name + ".WAV"))
         # The onset: the first audible sample after the call, within 400 ms. A chime
         # that cuts the other starts after the longest silence near its call.
         start, end = index_at(called - 2_000_000), index_at(called + 400_000_000)
@@ -191,9 +226,14 @@ def main():
             missed[kind] = missed.get(kind, 0) + 1
             continue
         latencies.setdefault(kind, []).append((time_of(onset) - called - leads[name]) / 1e6)
+        # A chime cut by the next one is short on purpose.
+        cut_on_purpose = kind == "chime" and n + 1 < len(plays) and plays[n + 1][0] == "chime"
+        if not cut_on_purpose and audible_ms(samples, RATE, onset, ONSET) < 0.9 * lengths[name]:
+            short[kind] = short.get(kind, 0) + 1
 
-    print("play call -> sound at the server, the Windows output under Wine (%d plays, device opened %s times):"
-          % (len(plays), opens))
+    print("play call -> sound at the server, %s under Wine (%d plays, device opened %s times):"
+          % (("a bare %s player" % api) if os.path.basename(exe).startswith("bare_player")
+             else "the game's output (%s)" % api, len(plays), opens))
     order = [("tune", "start tune, the first sound: reopens the device"), ("tick", "traffic ticks"),
              ("chime", "pit chimes (the second cuts the first)")]
     for kind, label in order:
@@ -203,6 +243,8 @@ def main():
                   % (label, len(v), statistics.median(v), percentile(v, 0.95), max(v)))
         if missed.get(kind):
             print("  %-46s %d never heard" % (label, missed[kind]))
+        if short.get(kind):
+            print("  %-46s %d cut short" % (label, short[kind]))
     all_v = [x for k in latencies for x in latencies[k] if k != "tune"]
     if all_v:
         print("  %-46s n=%3d  median %6.1f ms  p95 %6.1f ms  worst %6.1f ms"
@@ -211,6 +253,11 @@ def main():
         if phase in cpu:
             used, wall = cpu[phase]
             print("  CPU %-8s %.0f ms over %.1f s = %.2f %% of one core" % (phase, used, wall / 1000, 100 * used / wall))
+    ticks = latencies.get("tick", [])
+    riding = cpu.get("riding", (0.0, 1.0))
+    print("summary tick %.1f %.1f %d %d %.2f" % (statistics.median(ticks) if ticks else float("nan"),
+          percentile(ticks, 0.95) if ticks else float("nan"), missed.get("tick", 0), short.get("tick", 0),
+          100 * riding[0] / riding[1]))
     return 0
 
 

@@ -12,10 +12,13 @@
 #include "win32/main_window.h"
 #include "win32/dialog_window.h"
 #include "win32/timer_driver.h"
+#include "win32/wasapi_output.h"
 #include "win32/wave_output.h"
 
 #include <objbase.h>
 #include <windows.h>
+
+#include <memory>
 
 namespace {
 
@@ -47,10 +50,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     win32::ErrorBoxes errors(instance);
     timers.setErrorDisplay(&errors);
     win32::TimerDriver driver(timers);
-    win32::WaveOutput audio;
+    // WASAPI where the system has it (Vista on), waveOut before.
+    std::unique_ptr<platform::AudioOutput> audio;
+    if (win32::WasapiOutput::available())
+        audio = std::make_unique<win32::WasapiOutput>();
+    else
+        audio = std::make_unique<win32::WaveOutput>();
 
     win32::MainWindow window(instance, driver, errors);
-    game::TForm1 Form1(game::Platform{timers, audio, utc, errors, &window});
+    game::TForm1 Form1(game::Platform{timers, *audio, utc, errors, &window});
     window.attach(Form1, timers);
     Form1.entry([&] { Form1.FormCreate(); });
 

@@ -91,6 +91,7 @@ bool WaveOutput::open()
         h.dwFlags |= WHDR_DONE;   // free to fill
     }
     next_ = 0;
+    tail_ = 0;
     return true;
 }
 
@@ -118,16 +119,24 @@ void WaveOutput::prime()
     }
 }
 
-// Writes the mix into every free buffer, in turn, while a voice plays. Once none does,
-// nothing more is written (no silence): the queued buffers play out, and a sound that
-// starts before the device is closed goes straight to it.
+// Writes the mix into every free buffer, in turn, while a voice plays, then kTailBuffers
+// of silence after the last sound; after that nothing more is written and the queued
+// buffers play out. The silence keeps the device from running dry the moment the sound's
+// last buffer is handed over: a waveOut device whose queue runs dry is stopped by the
+// system (Wine corks its server stream), and whatever of the sound the server had not
+// played by then waits for the next start or is dropped. A sound that starts before the
+// device is closed goes straight to it.
 void WaveOutput::fill()
 {
-    while (mixer_.playing()) {
+    for (;;) {
+        const bool sound = mixer_.playing();
+        if (!sound && tail_ == 0)
+            return;
         WAVEHDR& h = headers_[static_cast<size_t>(next_)];
         if (!(h.dwFlags & WHDR_DONE))
             return;
-        mixer_.mix(data_[static_cast<size_t>(next_)].data(), kBufferFrames);
+        mixer_.mix(data_[static_cast<size_t>(next_)].data(), kBufferFrames);   // silence where none plays
+        tail_ = sound ? kTailBuffers : tail_ - 1;
         h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
         if (waveOutWrite(device_, &h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
             h.dwFlags |= WHDR_DONE;
