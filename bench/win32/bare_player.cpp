@@ -20,6 +20,8 @@
 #include <audioclient.h>
 #include <mmdeviceapi.h>
 
+#include "ride_plan.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -33,22 +35,6 @@
 #include <vector>
 
 namespace {
-
-int64_t realtimeNs()
-{
-    FILETIME ft;
-    GetSystemTimePreciseAsFileTime(&ft);
-    const int64_t ticks = (int64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
-    return (ticks - 116444736000000000LL) * 100;
-}
-
-double cpuMs()
-{
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto ms = [](const FILETIME& f) { return double((int64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime) / 1e4; };
-    return ms(kernel) + ms(user);
-}
 
 // A 16-bit PCM WAV file: its format and samples (interleaved).
 struct Clip {
@@ -82,36 +68,14 @@ bool readWav(const char* path, Clip& clip)
     return haveFormat && !clip.samples.empty();
 }
 
-// The tick plan of sound_latency.exe; play() is called at each tick.
-template <typename Play>
-void ride(int seconds, Play play)
-{
-    const double cpu = cpuMs();
-    const ULONGLONG from = GetTickCount64();
-    for (int interval : {600, 450, 350}) {
-        const int count = seconds * 1000 / interval;
-        const ULONGLONG start = GetTickCount64();
-        for (int k = 1; k <= count; ++k) {
-            const ULONGLONG due = start + static_cast<ULONGLONG>(k * interval);
-            const ULONGLONG now = GetTickCount64();
-            if (due > now)
-                Sleep(static_cast<DWORD>(due - now));
-            const int64_t t = realtimeNs();
-            play();
-            std::printf("play tick TEMPO %lld\n", static_cast<long long>(t));
-        }
-    }
-    std::printf("cpu riding %.1f %llu\n", cpuMs() - cpu, static_cast<unsigned long long>(GetTickCount64() - from));
-}
-
 void idle()
 {
     Sleep(1500);
     std::printf("idle\n");
     std::fflush(stdout);
-    const double cpu = cpuMs();
+    const double cpu = bench::cpuMs();
     Sleep(5000);
-    std::printf("cpu idle %.1f 5000\nopens 1\n", cpuMs() - cpu);
+    std::printf("cpu idle %.1f 5000\nopens 1\n", bench::cpuMs() - cpu);
     std::fflush(stdout);
 }
 
@@ -128,7 +92,7 @@ int playWaveOut(Clip& clip, int seconds)
     waveOutPrepareHeader(device, &header, sizeof header);
     header.dwFlags |= WHDR_DONE;
     Sleep(1000);
-    ride(seconds, [&] {
+    bench::ride(seconds, [&] {
         if (header.dwFlags & WHDR_DONE)   // the last tick has played out
             waveOutWrite(device, &header, sizeof header);
     });
@@ -238,7 +202,7 @@ int playWasapi(Clip& clip, int seconds)
         client->Stop();
     });
     Sleep(1000);
-    ride(seconds, [&] { SetEvent(cue); });
+    bench::ride(seconds, [&] { SetEvent(cue); });
     idle();
     quit = true;
     SetEvent(cue);

@@ -14,6 +14,7 @@
 #include "platform/sound.h"
 #include "win32/wasapi_output.h"
 #include "win32/wave_output.h"
+#include "ride_plan.h"
 
 #include <windows.h>
 
@@ -23,33 +24,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-
-namespace {
-
-int64_t realtimeNs()
-{
-    FILETIME ft;
-    GetSystemTimePreciseAsFileTime(&ft);
-    const int64_t ticks = (int64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;   // 100 ns since 1601
-    return (ticks - 116444736000000000LL) * 100;
-}
-
-double cpuMs()
-{
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto ms = [](const FILETIME& f) { return double((int64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime) / 1e4; };
-    return ms(kernel) + ms(user);
-}
-
-void sleepUntil(ULONGLONG tick)
-{
-    const ULONGLONG now = GetTickCount64();
-    if (tick > now)
-        Sleep(static_cast<DWORD>(tick - now));
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -94,32 +68,19 @@ int main(int argc, char* argv[])
     // The output opens the device at start-up and closes it after a second of nothing:
     // the start tune comes later, as in the game, and opens it again.
     Sleep(1500);
-    int64_t t = realtimeNs();
+    int64_t t = bench::realtimeNs();
     effects.Play();
     played("tune", "INIZIO", t);
     Sleep(4200);
 
-    const double ridingCpu = cpuMs();
-    const ULONGLONG ridingFrom = GetTickCount64();
-    for (int interval : {600, 450, 350}) {
-        const int count = seconds * 1000 / interval;
-        const ULONGLONG start = GetTickCount64();
-        for (int k = 1; k <= count; ++k) {
-            sleepUntil(start + static_cast<ULONGLONG>(k * interval));
-            t = realtimeNs();
-            tempo.Play();
-            played("tick", "TEMPO", t);
-        }
-    }
-    std::printf("cpu riding %.1f %llu\n", cpuMs() - ridingCpu,
-                static_cast<unsigned long long>(GetTickCount64() - ridingFrom));
+    bench::ride(seconds, [&] { tempo.Play(); });
 
     // A chime, cut by the other: the second starts while the first's buffers are queued.
     Sleep(400);
     for (const char* name : {"SERVIZ1", "SERVIZ2"}) {
         effects.FileName = file(name);
         effects.Open();
-        t = realtimeNs();
+        t = bench::realtimeNs();
         effects.Play();
         played("chime", name, t);
         Sleep(200);
@@ -128,9 +89,9 @@ int main(int argc, char* argv[])
 
     std::printf("idle\n");
     std::fflush(stdout);
-    const double idleCpu = cpuMs();
+    const double idleCpu = bench::cpuMs();
     Sleep(5000);
-    std::printf("cpu idle %.1f 5000\n", cpuMs() - idleCpu);
+    std::printf("cpu idle %.1f 5000\n", bench::cpuMs() - idleCpu);
     std::printf("opens %d\n", wasapi ? wasapi->deviceOpens() : waveOut->deviceOpens());
     std::printf("output %s\n", api.c_str());
     std::fflush(stdout);
