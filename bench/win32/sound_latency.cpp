@@ -42,13 +42,11 @@ int main(int argc, char* argv[])
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
 
     const std::string api = argc > 3 ? argv[3] : (win32::WasapiOutput::available() ? "wasapi" : "waveout");
-    std::unique_ptr<win32::WasapiOutput> wasapi;
-    std::unique_ptr<win32::WaveOutput> waveOut;
-    platform::AudioOutput* output = nullptr;
+    std::unique_ptr<win32::MixerOutput> output;
     if (api == "wasapi")
-        output = (wasapi = std::make_unique<win32::WasapiOutput>()).get();
+        output = std::make_unique<win32::WasapiOutput>();
     else
-        output = (waveOut = std::make_unique<win32::WaveOutput>()).get();
+        output = std::make_unique<win32::WaveOutput>();
     platform::SoundChannel effects(*output, false);
     platform::SoundChannel tempo(*output, true);
     auto file = [&](const char* name) { return dir + "\\" + name + ".WAV"; };
@@ -92,7 +90,7 @@ int main(int argc, char* argv[])
     const double idleCpu = bench::cpuMs();
     Sleep(5000);
     std::printf("cpu idle %.1f 5000\n", bench::cpuMs() - idleCpu);
-    std::printf("opens %d\n", wasapi ? wasapi->deviceOpens() : waveOut->deviceOpens());
+    std::printf("opens %d\n", output->deviceOpens());
     std::printf("output %s\n", api.c_str());
     std::fflush(stdout);
     DestroyWindow(window);

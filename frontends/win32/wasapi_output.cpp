@@ -5,7 +5,6 @@
 #include <objbase.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace win32 {
 
@@ -51,21 +50,14 @@ bool WasapiOutput::available()
 
 WasapiOutput::WasapiOutput()
 {
-    wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ready_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    mixer_.setStartListener([this] { SetEvent(wake_); });
-    worker_ = std::thread([this] { run(); });
+    startWorker([this] { run(); });
 }
 
 WasapiOutput::~WasapiOutput()
 {
-    mixer_.setStartListener({});
-    quit_ = true;
-    SetEvent(wake_);
-    if (worker_.joinable())
-        worker_.join();
+    stopWorker();
     CloseHandle(ready_);
-    CloseHandle(wake_);
 }
 
 void WasapiOutput::run()
@@ -187,17 +179,6 @@ void WasapiOutput::fill()
     render_->ReleaseBuffer(frames, 0);
     if (!started_)
         started_ = SUCCEEDED(client_->Start());
-}
-
-// Nobody listens: the sounds still take their time, so a voice ends when it would have.
-void WasapiOutput::playToNobody()
-{
-    constexpr int kFrames = platform::kMixSampleRate / 50;   // 20 ms
-    std::vector<int16_t> scratch(static_cast<size_t>(kFrames) * platform::kMixChannels);
-    while (!quit_ && mixer_.playing()) {
-        mixer_.mix(scratch.data(), kFrames);
-        Sleep(20);
-    }
 }
 
 } // namespace win32

@@ -10,21 +10,18 @@
 // play to nobody at their own pace. Where the system has no WASAPI (before Vista),
 // available() is false and the program plays through WaveOutput.
 
-#include "platform/sound.h"
-#include "platform/audio_mixer.h"
+#include "win32/mixer_output.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 struct IAudioClient;
 struct IAudioRenderClient;
 
 namespace win32 {
 
-class WasapiOutput final : public platform::AudioOutput {
+class WasapiOutput final : public MixerOutput {
 public:
     static constexpr DWORD kCloseAfterMs = 1000;
     // Times in 100 ns units. Queued ahead while a sound plays (100 ms): rides out this
@@ -43,31 +40,18 @@ public:
 
     WasapiOutput();
     ~WasapiOutput() override;
-    WasapiOutput(const WasapiOutput&) = delete;
-    WasapiOutput& operator=(const WasapiOutput&) = delete;
-
-    std::unique_ptr<platform::AudioVoice> createVoice() override { return mixer_.createVoice(); }
-
-    // Times a stream was made (a benchmark reads it).
-    int deviceOpens() const { return opens_.load(); }
 
 private:
     void run();
     bool open();
     void close();
     void fill();
-    void playToNobody();
 
-    platform::AudioMixer mixer_;
-    HANDLE wake_ = nullptr;    // a voice started, or the output ends
     HANDLE ready_ = nullptr;   // the stream wants data
-    std::atomic<bool> quit_{false};
-    std::atomic<int> opens_{0};
     IAudioClient* client_ = nullptr;
     IAudioRenderClient* render_ = nullptr;
     unsigned bufferFrames_ = 0;
     bool started_ = false;
-    std::thread worker_;
 };
 
 } // namespace win32

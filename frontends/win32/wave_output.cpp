@@ -6,23 +6,16 @@ namespace win32 {
 
 WaveOutput::WaveOutput()
 {
-    wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     for (auto& d : data_)
         d.resize(static_cast<size_t>(kBufferFrames) * platform::kMixChannels);
-    mixer_.setStartListener([this] { SetEvent(wake_); });
-    worker_ = std::thread([this] { run(); });
+    startWorker([this] { run(); });
 }
 
 WaveOutput::~WaveOutput()
 {
-    mixer_.setStartListener({});
-    quit_ = true;
-    SetEvent(wake_);
-    if (worker_.joinable())
-        worker_.join();
+    stopWorker();
     CloseHandle(done_);
-    CloseHandle(wake_);
 }
 
 void WaveOutput::run()
@@ -141,16 +134,6 @@ void WaveOutput::fill()
         if (waveOutWrite(device_, &h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
             h.dwFlags |= WHDR_DONE;
         next_ = (next_ + 1) % kBuffers;
-    }
-}
-
-// Nobody listens: the sounds still take their time, so a voice ends when it would have.
-void WaveOutput::playToNobody()
-{
-    std::vector<int16_t> scratch(static_cast<size_t>(kBufferFrames) * platform::kMixChannels);
-    while (!quit_ && mixer_.playing()) {
-        mixer_.mix(scratch.data(), kBufferFrames);
-        Sleep(20);
     }
 }
 

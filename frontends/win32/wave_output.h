@@ -9,22 +9,19 @@
 // reopened device starts with kPrimeBuffers of silence. Voice calls return at once;
 // with no device, sounds play to nobody at their own pace.
 
-#include "platform/audio_mixer.h"
-#include "platform/sound.h"
+#include "win32/mixer_output.h"
 
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace win32 {
 
-class WaveOutput final : public platform::AudioOutput {
+class WaveOutput final : public MixerOutput {
 public:
     static constexpr int kBufferFrames = platform::kMixSampleRate / 50;   // 20 ms
     // Queued ahead while a sound plays: rides out the device's feeder (or this thread)
@@ -41,13 +38,6 @@ public:
 
     WaveOutput();
     ~WaveOutput() override;
-    WaveOutput(const WaveOutput&) = delete;
-    WaveOutput& operator=(const WaveOutput&) = delete;
-
-    std::unique_ptr<platform::AudioVoice> createVoice() override { return mixer_.createVoice(); }
-
-    // Times the device was opened (a benchmark and the tests read it).
-    int deviceOpens() const { return opens_.load(); }
 
 private:
     void run();
@@ -56,19 +46,13 @@ private:
     bool drained() const;
     void prime();
     void fill();
-    void playToNobody();
 
-    platform::AudioMixer mixer_;
-    HANDLE wake_ = nullptr;   // a voice started, or the output ends
     HANDLE done_ = nullptr;   // the device returned a buffer
-    std::atomic<bool> quit_{false};
-    std::atomic<int> opens_{0};
     HWAVEOUT device_ = nullptr;
     std::array<std::vector<int16_t>, kBuffers> data_;
     std::array<WAVEHDR, kBuffers> headers_{};
     int next_ = 0;              // the header written next: the device plays them in turn
     int tail_ = 0;              // silent buffers still to write after the last sound
-    std::thread worker_;
 };
 
 } // namespace win32
