@@ -4,25 +4,31 @@
 // server's own graph clock.
 //
 //   sound_path [--output pulse|paplay] [--muted]
-//              [--seconds N] [--sounds DIR] [--sink NAME] [--check]
+//              [--seconds N] [--sounds DIR] [--sink NAME] [--check] [--tone-runs N]
 //
 // Script: the start tune; then the traffic tick every 600, 450 and 350 ms for N
 // seconds each; a pit chime cut by the other; then a few seconds of nothing; then
 // voices of their own play synthetic tones (never a zero sample) through the cases
 // where a sound is handed over in pieces, replaced, or stopped and played on. Printed:
-// holes (runs of at least 2 ms of exact silence where the sound has none), play call
+// holes (runs of at least 2 ms of exact silence where the sound has none, found by the
+// sink's clock; a run never spans graph cycles the recorder missed, which a busy
+// machine makes it do, and such stretches are not counted as sound searched), holes per
+// second of sound, the server's underrun notices for the output's streams, play call
 // to sound at the server (median, p95, max), tick spacing error, CPU and wake-ups per
 // second of this process while riding and while idle. --muted opens the files as a
 // muted game does but plays nothing. Beside the figures it says whether each target is
 // met: no holes, median latency at most 20 ms, worst at most 30 ms, tick spacing error
 // p95 at most 5 ms; and each tone case's verdict: a tone longer than a write (4 s at
-// 192 kHz stereo, 3 MB) heard whole, without a hole, and no longer; a 4 s tone replaced
+// 192 kHz stereo, 3 MB; played --tone-runs times, each on a stream gone to sleep) heard
+// whole, without a hole, and no longer; a 4 s tone replaced
 // 300 ms in by a 200 ms one: the short one heard whole and nothing of the long one
 // after it, though the long one outlasts the silence queued behind the short one; a 2 s tone stopped 300 ms in: silent 150 ms after the stop, and played
 // again it plays the rest (1.7 s) once. --check exits 1 when a sound never reached the
 // server or a tone case failed (the sound-server test's verdict). --output paplay
 // measures no game code: the server's own player on a continuous tone for N seconds,
-// the yardstick for what the server loses by itself.
+// the yardstick for what the server loses by itself (its holes per second of sound,
+// found the same way). SOUND_PATH_VERBOSE=1 lists each hole and each play of the 3 MB
+// tone; SOUND_PATH_DUMP=FILE writes the recording (each cycle's start time and samples).
 // Exit status 77: the server or its monitor could not be reached (nothing measured).
 // bench/sound_path.sh starts a private server and runs every output side by side.
 
@@ -176,6 +182,24 @@ struct Recording {
         return double(lengths[lengths.size() / 2]) * 1000.0 / kRecordRate;
     }
 
+    // The share of the graph's running time whose cycles the recorder missed.
+    double missedPercent() const
+    {
+        if (chunkFirst.size() < 2)
+            return 0;
+        // Gaps of 100 ms or more are the graph at rest (nothing playing), not misses.
+        double missedNs = 0, runningNs = 0;
+        for (size_t c = 1; c < chunkFirst.size(); ++c) {
+            const double gapNs = double(chunkStartNs[c] - chunkStartNs[c - 1]);
+            if (gapNs >= 1e8)
+                continue;
+            runningNs += gapNs;
+            if (!follows(chunkFirst[c]))
+                missedNs += gapNs - double(chunkFirst[c] - chunkFirst[c - 1]) * 1e9 / kRecordRate;
+        }
+        return runningNs > 0 ? 100 * missedNs / runningNs : 0;
+    }
+
     int64_t timeOf(size_t i) const
     {
         const size_t c = static_cast<size_t>(std::upper_bound(chunkFirst.begin(), chunkFirst.end(), i) - chunkFirst.begin()) - 1;
@@ -190,6 +214,42 @@ struct Recording {
         const size_t end = c + 1 < chunkFirst.size() ? chunkFirst[c + 1] : samples.size();
         const size_t into = static_cast<size_t>((ns - chunkStartNs[c]) * kRecordRate / 1000000000);
         return std::min(end > 0 ? end - 1 : 0, chunkFirst[c] + into);
+    }
+
+    // Whether sample i was mixed in the graph cycle right after sample i - 1's. A
+    // recorder starved by other work on the machine misses whole cycles: what the sink
+    // played then is unknown, neither sound nor silence, so a silent run never spans
+    // such a gap and the time sound was searched counts only what was recorded.
+    bool follows(size_t i) const
+    {
+        if (i == 0 || i >= samples.size())
+            return false;
+        const size_t c = static_cast<size_t>(std::upper_bound(chunkFirst.begin(), chunkFirst.end(), i) - chunkFirst.begin()) - 1;
+        if (chunkFirst[c] != i)
+            return true;
+        const int64_t expectedNs = int64_t(i - chunkFirst[c - 1]) * 1000000000 / kRecordRate;
+        return chunkStartNs[c] - chunkStartNs[c - 1] < expectedNs + expectedNs / 2;
+    }
+
+    // The silent runs (exact zeros) of at least `minMs` in [from, to), each within
+    // recorded cycles that follow one another, as (first, end) sample indices.
+    std::vector<std::pair<size_t, size_t>> silentRuns(size_t from, size_t to, double minMs) const
+    {
+        std::vector<std::pair<size_t, size_t>> runs;
+        const auto minSamples = static_cast<size_t>(minMs * kRecordRate / 1000);
+        for (size_t i = from; i < to;) {
+            if (samples[i] != 0.0f) {
+                ++i;
+                continue;
+            }
+            size_t j = i + 1;
+            while (j < to && samples[j] == 0.0f && follows(j))
+                ++j;
+            if (j - i >= minSamples)
+                runs.emplace_back(i, j);
+            i = j;
+        }
+        return runs;
     }
 };
 
@@ -237,7 +297,8 @@ double longestQuietMs(const Recording& r, int64_t fromNs, int64_t toNs)
 {
     size_t longest = 0, run = 0;
     for (size_t i = r.indexAt(fromNs), end = r.indexAt(toNs); i < end; ++i) {
-        run = std::abs(r.samples[i]) > kToneLevel ? 0 : run + 1;
+        const bool quiet = std::abs(r.samples[i]) <= kToneLevel;
+        run = !quiet ? 0 : r.follows(i) ? run + 1 : 1;
         longest = std::max(longest, run);
     }
     return double(longest) * 1000.0 / kRecordRate;
@@ -373,6 +434,7 @@ struct Args {
     std::string sounds = "assets/SOUND";
     std::string sink = "dunaclivo_null";
     bool check = false;
+    int toneRuns = 1;   // plays of the 3 MB tone
 };
 
 } // namespace
@@ -423,20 +485,15 @@ int measureServerPlayer(const Args& args, pid_t recorder, const std::string& rec
         ++first;
     while (last > first && rec.samples[last - 1] == 0.0f)
         --last;
-    int holes = 0;
+    const auto runs = rec.silentRuns(first, last, 2);
     double holeMs = 0;
-    for (size_t i = first; i < last;) {
-        size_t j = i;
-        while (j < last && rec.samples[j] == 0.0f)
-            ++j;
-        if (j - i >= static_cast<size_t>(kRecordRate / 500)) {
-            ++holes;
-            holeMs += double(j - i) * 1000.0 / kRecordRate;
-        }
-        i = j > i ? j : i + 1;
-    }
-    std::printf("server's own player (paplay, 10 ms), a continuous tone: %.1f s heard, holes (>= 2 ms of silence): %d (%.1f ms), server quantum %.1f ms\n",
-                double(last - first) / kRecordRate, holes, holeMs, rec.quantumMs());
+    for (const auto& [i, j] : runs)
+        holeMs += double(j - i) * 1000.0 / kRecordRate;
+    const double heardS = double(last - first) / kRecordRate;
+    std::printf("server's own player (paplay, 10 ms), a continuous tone: %.1f s of it recorded, holes (>= 2 ms of silence): %d (%.1f ms), server quantum %.1f ms\n",
+                heardS, static_cast<int>(runs.size()), holeMs, rec.quantumMs());
+    std::printf("  holes per second of sound: %.3f\n", heardS > 0 ? double(runs.size()) / heardS : NAN);
+    std::printf("  recorder missed %.1f %% of the graph's cycles (those stretches are not searched)\n", rec.missedPercent());
     return 0;
 }
 
@@ -458,9 +515,11 @@ int main(int argc, char* argv[])
             args.sink = next();
         else if (a == "--check")
             args.check = true;
+        else if (a == "--tone-runs")
+            args.toneRuns = std::max(1, std::atoi(next().c_str()));
         else {
             std::fprintf(stderr, "usage: %s [--output pulse|paplay] [--muted] [--seconds N] [--sounds DIR] "
-                                 "[--sink NAME] [--check]\n", argv[0]);
+                                 "[--sink NAME] [--check] [--tone-runs N]\n", argv[0]);
             return 2;
         }
     }
@@ -492,10 +551,12 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     std::unique_ptr<platform::AudioOutput> output;
     std::function<bool()> outputReady;
+    std::function<int()> underflows = [] { return 0; };
     if (args.output == "pulse") {
         auto pulse = std::make_unique<qt::PulseAudioOutput>("sound_path");
         auto* raw = pulse.get();
         outputReady = [raw] { return raw->streamsReady(); };
+        underflows = [raw] { return raw->underflows(); };
         output = std::move(pulse);
     } else {
         std::fprintf(stderr, "unknown output %s\n", args.output.c_str());
@@ -577,7 +638,8 @@ int main(int argc, char* argv[])
     // The tone cases, on voices of their own (one in a format where 4 s is 3 MB, one in
     // the game's), after the idle figure.
     struct ToneTimes {
-        int64_t longAt = 0, replacedAt = 0, replacingAt = 0, stoppedAt = 0, stopAt = 0, resumedAt = 0;
+        std::vector<int64_t> longAt;   // each play of the 3 MB tone
+        int64_t replacedAt = 0, replacingAt = 0, stoppedAt = 0, stopAt = 0, resumedAt = 0;
     } tones;
     constexpr int64_t kMs = 1000000;
     const auto longTone = offsetTone(192000, 2, 4.0, 440);
@@ -592,9 +654,16 @@ int main(int argc, char* argv[])
         const auto ready = Clock::now() + std::chrono::seconds(5);
         while (!outputReady() && Clock::now() < ready)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        tones.longAt = nowNs();
-        wide->play(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+        // Each play starts on a stream that has gone to sleep, as the first does.
+        for (int run = 0; run < args.toneRuns; ++run) {
+            if (run > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                wide->load(longTone);   // from its start again
+            }
+            tones.longAt.push_back(nowNs());
+            wide->play(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+        }
         tones.replacedAt = nowNs();
         probe->play(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -618,10 +687,19 @@ int main(int argc, char* argv[])
     waitpid(recorder, nullptr, 0);
     const Recording rec = readRecording(recordPath);
     unlink(recordPath);
+    if (const char* dump = std::getenv("SOUND_PATH_DUMP")) {
+        std::ofstream out(dump, std::ios::binary);
+        for (size_t c = 0; c < rec.chunkFirst.size(); ++c) {
+            const size_t end = c + 1 < rec.chunkFirst.size() ? rec.chunkFirst[c + 1] : rec.samples.size();
+            const ChunkHeader h{rec.chunkStartNs[c], static_cast<int64_t>(end - rec.chunkFirst[c])};
+            out.write(reinterpret_cast<const char*>(&h), sizeof h);
+            out.write(reinterpret_cast<const char*>(rec.samples.data() + rec.chunkFirst[c]), static_cast<std::streamsize>(h.frames * sizeof(float)));
+        }
+    }
 
     // --- analysis ---
     std::vector<double> latencies, tickLatencies, spacingErrors;   // replacements not in latencies
-    int missed = 0, holes = 0;
+    int missed = 0, unrecorded = 0, holes = 0;
     double soundS = 0;   // the stretches searched for holes
     double holeMs = 0, replacementGapMs = NAN;
     int64_t previousTickOnset = 0;
@@ -659,11 +737,18 @@ int main(int argc, char* argv[])
                     onset = i;
                     break;
                 }
+            if (onset >= to && (to - from) * 2 < static_cast<size_t>(0.3 * kRecordRate)) {
+                // The recorder missed most of the cycles after the call: not known.
+                ++unrecorded;
+                previousTickOnset = 0;
+                continue;
+            }
             if (onset >= to) {
                 ++missed;
                 previousTickOnset = 0;
                 if (std::getenv("SOUND_PATH_VERBOSE"))
-                    std::printf("  missed: play %zu, %s\n", static_cast<size_t>(&p - plays.data()), p.kind.c_str());
+                    std::printf("  missed: play %zu, %s, called at %lld us\n", static_cast<size_t>(&p - plays.data()), p.kind.c_str(),
+                                static_cast<long long>(p.calledNs / 1000));
                 continue;
             }
             const int64_t leadNs = firstFrame * 1000000000 / p.clip->sampleRate;
@@ -681,27 +766,23 @@ int main(int argc, char* argv[])
             double spanS = double(lastFrame - firstFrame) / p.clip->sampleRate - kEdgeS;
             if (p.cutAtNs)
                 spanS = std::min(spanS, double(p.cutAtNs - rec.timeOf(onset)) / 1e9 - 0.002);
-            const size_t end = std::min(rec.samples.size(), onset + static_cast<size_t>(spanS * kRecordRate));
-            soundS += std::max(0.0, spanS - kEdgeS);
-            for (size_t i = onset + static_cast<size_t>(kEdgeS * kRecordRate); i < end;) {
-                if (rec.samples[i] != 0.0f) {
-                    ++i;
+            // By the sink's clock, not by counting recorded samples: a cycle the recorder
+            // missed would otherwise move the end of the search past the sound's end.
+            const int64_t onsetNs = rec.timeOf(onset);
+            const size_t begin = rec.indexAt(onsetNs + static_cast<int64_t>(kEdgeS * 1e9));
+            const size_t end = spanS > kEdgeS ? rec.indexAt(onsetNs + static_cast<int64_t>(spanS * 1e9)) : begin;
+            soundS += double(end > begin ? end - begin : 0) / kRecordRate;
+            for (const auto& [i, j] : rec.silentRuns(begin, end, 2)) {
+                const double intoS = double(rec.timeOf(i) - onsetNs) / 1e9;
+                const double runS = double(j - i) / kRecordRate;
+                if (!clipSoundsThroughout(*p.clip, firstFrame, intoS, intoS + runS))
                     continue;
-                }
-                size_t j = i;
-                while (j < end && rec.samples[j] == 0.0f)
-                    ++j;
-                if (j - i >= static_cast<size_t>(kRecordRate / 500) &&
-                    clipSoundsThroughout(*p.clip, firstFrame, double(i - onset) / kRecordRate,
-                                         double(j - onset) / kRecordRate)) {
-                    ++holes;
-                    holeMs += double(j - i) * 1000.0 / kRecordRate;
-                    if (std::getenv("SOUND_PATH_VERBOSE"))
-                        std::printf("  hole: play %zu, %s %s, %.1f ms at %.1f ms into it (latency %.1f ms)\n",
-                                    static_cast<size_t>(&p - plays.data()), p.kind.c_str(), p.clip->source.c_str(), double(j - i) * 1000.0 / kRecordRate,
-                                    double(i - onset) * 1000.0 / kRecordRate, latencyMs);
-                }
-                i = j;
+                ++holes;
+                holeMs += runS * 1000;
+                if (std::getenv("SOUND_PATH_VERBOSE"))
+                    std::printf("  hole: play %zu, %s %s, %.1f ms at %.1f ms into it (latency %.1f ms)\n",
+                                static_cast<size_t>(&p - plays.data()), p.kind.c_str(), p.clip->source.c_str(), runS * 1000,
+                                intoS * 1000, latencyMs);
             }
         }
     }
@@ -715,13 +796,30 @@ int main(int argc, char* argv[])
     std::vector<ToneCase> toneCases;
     if (!args.muted) {
         char seen[200];
-        // Handed over in pieces: heard from its onset for its 4 s, without a hole.
-        const int64_t onset = firstLoudNs(rec, tones.longAt, tones.longAt + 300 * kMs);
-        const int64_t end = onset < 0 ? -1 : lastLoudNs(rec, onset, tones.replacedAt);
-        const double heldMs = onset < 0 ? 0 : double(end - onset) / 1e6;
-        const double quietMs = onset < 0 ? 0 : longestQuietMs(rec, onset + 5 * kMs, end - 5 * kMs);
-        std::snprintf(seen, sizeof seen, "heard %.0f ms of 4000, longest silence inside %.1f ms", heldMs, quietMs);
-        toneCases.push_back({"a 4 s tone of 3 MB heard whole", onset >= 0 && std::abs(heldMs - 4000) < 100 && quietMs < 2, seen});
+        // Handed over in pieces: heard from its onset for its 4 s, without a hole; each
+        // play's verdict, the worst one shown.
+        int passed = 0;
+        double worstQuietMs = -1, worstHeldMs = 4000;
+        for (size_t run = 0; run < tones.longAt.size(); ++run) {
+            const int64_t from = tones.longAt[run];
+            const int64_t until = run + 1 < tones.longAt.size() ? tones.longAt[run + 1] : tones.replacedAt;
+            const int64_t onset = firstLoudNs(rec, from, from + 300 * kMs);
+            const int64_t end = onset < 0 ? -1 : lastLoudNs(rec, onset, until);
+            const double heldMs = onset < 0 ? 0 : double(end - onset) / 1e6;
+            const double quietMs = onset < 0 ? 0 : longestQuietMs(rec, onset + 5 * kMs, end - 5 * kMs);
+            const bool ok = onset >= 0 && std::abs(heldMs - 4000) < 100 && quietMs < 2;
+            passed += ok ? 1 : 0;
+            worstQuietMs = std::max(worstQuietMs, quietMs);
+            if (std::abs(heldMs - 4000) > std::abs(worstHeldMs - 4000))
+                worstHeldMs = heldMs;
+            if (std::getenv("SOUND_PATH_VERBOSE"))
+                std::printf("  3 MB tone, play %zu: %s, heard %.0f ms, longest silence inside %.1f ms\n", run + 1,
+                            ok ? "ok" : "FAILED", heldMs, quietMs);
+        }
+        const int runs = static_cast<int>(tones.longAt.size());
+        std::snprintf(seen, sizeof seen, "%d of %d plays; furthest from 4000 ms: %.0f ms heard; longest silence inside %.1f ms",
+                      passed, runs, worstHeldMs, worstQuietMs);
+        toneCases.push_back({"a 4 s tone of 3 MB heard whole", passed == runs, seen});
 
         // Replaced: the short tone follows the long one's cut without a hole and is all
         // that is heard after it.
@@ -753,6 +851,7 @@ int main(int argc, char* argv[])
                 args.output.c_str(), args.muted ? " (muted)" : "", plays.size(), ticks, args.seconds, rec.quantumMs());
 
     if (!args.muted) {
+        std::printf("  sounds the recorder missed the cycles of: %d\n", unrecorded);
         std::printf("  missed sounds: %d   holes (>= 2 ms of silence inside a sound): %d (%.1f ms) in %.1f s of sound\n", missed, holes,
                     holeMs, soundS);
         std::printf("  play call -> server, ms: median %.1f  p95 %.1f  max %.1f   (ticks: median %.1f  max %.1f)\n",
@@ -761,6 +860,9 @@ int main(int argc, char* argv[])
         std::printf("  tick spacing error, ms: p95 %.1f  max %.1f\n", percentile(spacingErrors, 0.95),
                     percentile(spacingErrors, 1.0));
         std::printf("  chime cut by chime: gap %.1f ms\n", replacementGapMs);
+        std::printf("  holes per second of sound: %.3f\n", soundS > 0 ? holes / soundS : NAN);
+        std::printf("  the server's underruns of the output's streams: %d\n", underflows());
+        std::printf("  recorder missed %.1f %% of the graph's cycles (those stretches are not searched)\n", rec.missedPercent());
     }
     std::printf("  riding: CPU %.2f %% of a core, %.1f wake-ups/s\n", riding.cpuPercent, riding.wakeupsPerSecond);
     std::printf("  idle:   CPU %.3f %% of a core, %.1f wake-ups/s\n", idle.cpuPercent, idle.wakeupsPerSecond);

@@ -106,6 +106,7 @@ struct PulseAudioOutput::Client {
     pa_context* context = nullptr;
     bool connected = false;
     bool gaveUp = false;   // no server, or it went away: silent for good
+    int underflows = 0;    // times the server found a stream of ours without data
     std::vector<std::shared_ptr<VoiceState>> voices;
 
     ~Client()
@@ -145,6 +146,7 @@ struct PulseAudioOutput::Client {
         if (!v.stream)
             return;
         pa_stream_set_state_callback(v.stream, &Client::onStreamState, &v);
+        pa_stream_set_underflow_callback(v.stream, &Client::onUnderflow, &v);
         pa_buffer_attr attr;
         attr.maxlength = static_cast<uint32_t>(-1);
         const size_t frame = pa_frame_size(&format);
@@ -166,6 +168,7 @@ struct PulseAudioOutput::Client {
         if (!v.stream)
             return;
         pa_stream_set_state_callback(v.stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(v.stream, nullptr, nullptr);
         pa_stream_disconnect(v.stream);
         pa_stream_unref(v.stream);
         v.stream = nullptr;
@@ -367,6 +370,13 @@ struct PulseAudioOutput::Client {
         pa_threaded_mainloop_signal(v.client->loop, 0);
     }
 
+    // The server found the stream without data (it counts each time it runs dry, not
+    // each period it stays so).
+    static void onUnderflow(pa_stream*, void* self)
+    {
+        ++static_cast<VoiceState*>(self)->client->underflows;
+    }
+
     static void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
     {
         auto& v = *static_cast<VoiceState*>(self);
@@ -535,6 +545,14 @@ bool PulseAudioOutput::gaveUp() const
         return true;
     Lock lock(client_->loop);
     return client_->gaveUp;
+}
+
+int PulseAudioOutput::underflows() const
+{
+    if (!client_->loop)
+        return 0;
+    Lock lock(client_->loop);
+    return client_->underflows;
 }
 
 bool PulseAudioOutput::streamsReady() const

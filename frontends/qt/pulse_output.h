@@ -40,6 +40,9 @@ public:
     bool streamsReady() const;
     // True once the output knows no server will hear it (none there, or it went away).
     bool gaveUp() const;
+    // How many times the server has found one of the output's streams without data
+    // (its underflow notices), for benchmarks.
+    int underflows() const;
 
     struct Client;
 
