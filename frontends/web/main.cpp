@@ -3,6 +3,7 @@
 // The page (page.js) calls the functions bound at the end; this side calls the page
 // through Module.host.
 #include "controls/face_mouse.h"
+#include "controls/keyboard_input.h"
 #include "face/catalogue.h"
 #include "face/windows.h"
 #include "game/form1.h"
@@ -140,6 +141,7 @@ struct Game {
     PageWindow window;
     game::TForm1 form{game::Platform{timers, audio, utc, errors, &window}};
     controls::FaceMouse mouse{form};
+    controls::KeyboardInput keys{form, timers};
 };
 
 std::unique_ptr<Game> g;
@@ -204,8 +206,10 @@ void timerFired()
 }
 
 // A key press in the main window: a menu shortcut runs its item's action (returned to
-// the page, which carries it out) and goes no further; any other key is FormKeyDown's.
-int keyDown(int key, int mods)
+// the page, which carries it out) and goes no further; any other key goes to the game
+// through KeyboardInput, which repeats a held START on the game's clock and drops the
+// browser's own repeats of it (platformRepeat: the keydown's repeat flag).
+int pressKey(int key, int mods, bool platformRepeat)
 {
     if (!g)
         return 0;
@@ -213,14 +217,25 @@ int keyDown(int key, int mods)
     if (const face::MenuItem* item = face::menuItemForKey(static_cast<uint16_t>(key), shift.shift,
                                                           shift.ctrl, shift.alt))
         return static_cast<int>(item->action);
-    g->form.entry([&] { g->form.FormKeyDown(static_cast<uint16_t>(key), shift); });
+    g->keys.keyDown(static_cast<uint16_t>(key), shift, platformRepeat);
     return 0;
 }
+
+int keyDown(int key, int mods) { return pressKey(key, mods, false); }
+int keyRepeated(int key, int mods) { return pressKey(key, mods, true); }
 
 void keyUp(int key, int mods)
 {
     if (g)
-        g->form.entry([&] { g->form.FormKeyUp(static_cast<uint16_t>(key), shiftOf(mods)); });
+        g->keys.keyUp(static_cast<uint16_t>(key), shiftOf(mods));
+}
+
+// The page lost the keyboard (focus elsewhere, the window or the tab left): releases
+// made there never come back, so a held START stops repeating.
+void keyboardLost()
+{
+    if (g)
+        g->keys.keyboardLost();
 }
 
 void mousePress(int button, int x, int y, int mods, bool dbl)
@@ -468,7 +483,9 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("running", &running);
     emscripten::function("timerFired", &timerFired);
     emscripten::function("keyDown", &keyDown);
+    emscripten::function("keyRepeated", &keyRepeated);
     emscripten::function("keyUp", &keyUp);
+    emscripten::function("keyboardLost", &keyboardLost);
     emscripten::function("mousePress", &mousePress);
     emscripten::function("mouseMove", &mouseMove);
     emscripten::function("mouseRelease", &mouseRelease);

@@ -12,7 +12,7 @@ import { openSplash, showSplash, showAbout, showError, played, started } from '.
 import { closeMenu } from './page/menu.js';
 import { arm, gameNow, pauseClock, resumeClock, stopTimer } from './page/timer.js';
 import { audioHost, closeAudio, resumeAudio, startAudio, suspendAudio } from './page/audio.js';
-import { setActionHandler, stopCtrlRepeat } from './page/input.js';
+import { keyboardLost, setActionHandler } from './page/input.js';
 
 // The tests and the benchmark ask for their hooks before the page loads; a player's
 // page never loads them.
@@ -54,7 +54,6 @@ setActionHandler(runAction);
 // Exit: the game ends and nothing of it stays on the page but a plain end view, whose
 // button starts the page again, as starting the program again would.
 function exit() {
-  stopCtrlRepeat();
   M.quit();
   stopTimer();
   for (const box of desk.querySelectorAll('.window')) box.hidden = true;
@@ -71,12 +70,13 @@ function exit() {
 }
 
 // Hidden means paused: the game's clock stops, so no tick is due, and the sound is
-// suspended; both go on from the same instant when the page shows again. A CTRL held
-// into a hidden page stops repeating, as its release will not come back.
+// suspended; both go on from the same instant when the page shows again. A hidden page
+// has lost the keyboard: a CTRL held into it stops repeating, as its release will not
+// come back.
 document.addEventListener('visibilitychange', () => {
   if (document.hidden) {
+    keyboardLost();
     pauseClock();
-    stopCtrlRepeat();
     suspendAudio();
   } else {
     resumeClock();

@@ -76,6 +76,7 @@ async function open(url, { viewport = { width: 1024, height: 800 }, touch = fals
   return page;
 }
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: TIMEOUT, polling: 10 }, arg);
 const state = (page) => page.evaluate(() => window.dunaclivo.state());
 
@@ -333,7 +334,7 @@ test('a held arrow moves the bike one lane', async () => {
 test('a held CTRL collects the wrench beside the bike', async () => {
   const page = await open(url);
   await riding(page);
-  // CTRL goes down once and stays down: the page repeats its press meanwhile. A wrench
+  // CTRL goes down once and stays down: the game repeats its press meanwhile. A wrench
   // comes only to a bike that has lost a life, 10 to 45 s into its ride: the test lets
   // the first opponent hit, then steers clear of the front row, takes the fuel pumps on
   // its way and, when a wrench shows, moves to its side; the next repeat collects it.
@@ -367,6 +368,39 @@ test('a held CTRL collects the wrench beside the bike', async () => {
   }
   await page.keyboard.up('Control');
   expect(collected, 'no wrench was collected while CTRL was held');
+  await page.close();
+});
+
+test('a held CTRL repeats on the game\'s clock, the browser\'s own repeats dropped, until the keyboard is lost', async () => {
+  const page = await open(url);
+  await play(page);
+  // Switched off, nothing else wakes the game's timer: every wake now is START's repeat.
+  const wakes = () => page.evaluate(() => window.dunaclivo.wakes.slice());
+  await sleep(200);
+  const before = (await wakes()).length;
+  const pressedAt = await page.evaluate(() => window.dunaclivo.gameNow());
+  await page.keyboard.down('Control');
+  // The browser's own repeats (keydown with repeat set) for 300 ms: none starts the delay again.
+  for (let i = 0; i < 6; i++) {
+    await sleep(50);
+    await page.keyboard.down('Control');
+  }
+  await until(page, (n) => window.dunaclivo.wakes.length >= n + 12, before);
+  const dues = (await wakes()).slice(before);
+  const delay = dues[0] - pressedAt;
+  expect(delay >= 499 && delay < 650, `the first repeat came ${delay} ms after the press`);
+  // The interval counts from the first repeat's delivery, then from each due time.
+  const steps = dues.slice(1).map((d, i) => d - dues[i]);
+  expect(steps[0] >= 33 && steps[0] < 66 && steps.slice(1).every((s) => s > 0 && s % 33 === 0),
+         `repeats ${steps.join(', ')} ms apart, not every 33 ms`);
+  // The menu takes the keyboard: CTRL's release will not come back, so it stops repeating.
+  await openMenu(page);
+  await sleep(100);
+  const lost = (await wakes()).length;
+  await sleep(300);
+  const after = (await wakes()).length;
+  expect(after === lost, `${after - lost} repeats after the menu took the keyboard`);
+  await page.keyboard.up('Control');
   await page.close();
 });
 

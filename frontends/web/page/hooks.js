@@ -18,6 +18,7 @@ export function install() {
   const hooks = {
     errors: [],      // every error text shown, repeats included
     lateness: [],    // how late each timer wake came, ms
+    wakes: [],       // the due time on the game's clock of each timer wake
     paintLog: null,  // set to [] to record each frame's time and rectangles
     get ready() { return status.ready; },
     get failed() { return status.failed; },
@@ -63,7 +64,7 @@ export function install() {
     },
   };
   errorLog.observer = (text) => keep(hooks.errors, text);
-  timerStats.observer = (late) => keep(hooks.lateness, late);
+  timerStats.observer = (late, due) => { keep(hooks.lateness, late); keep(hooks.wakes, due); };
   paintStats.observer = (rects) => { if (hooks.paintLog) keep(hooks.paintLog, { t: performance.now(), rects }); };
   window.dunaclivo = hooks;
 }

@@ -6,8 +6,6 @@ import { canvas, desk, facePoint, unit } from './view.js';
 import { closeMenu, openMenu } from './menu.js';
 
 const VK = { Control: 17, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, F1: 112, F2: 113, F3: 114 };
-// A held key repeats at the desktop's usual delay and rate.
-const REPEAT_DELAY_MS = 500, REPEAT_INTERVAL_MS = 33;
 
 let runAction = () => {};
 
@@ -21,23 +19,16 @@ function vkOf(e) {
   return VK[e.key] || 0;
 }
 
-// CTRL stands for START, whose held press repeats; modifiers do not auto-repeat in
-// every browser, so the page repeats it unless the browser does.
-let ctrlRepeat = null;
-function startCtrlRepeat() {
-  stopCtrlRepeat();
-  ctrlRepeat = setTimeout(function tick() {
-    ctrlRepeat = setTimeout(tick, REPEAT_INTERVAL_MS);
-    keyDown(VK.Control, 2);
-  }, REPEAT_DELAY_MS);
-}
-export function stopCtrlRepeat() {
-  if (ctrlRepeat !== null) { clearTimeout(ctrlRepeat); ctrlRepeat = null; }
+// The page lost the keyboard: a held START stops repeating (the game repeats it, and its
+// release will not come back here).
+export function keyboardLost() {
+  if (running()) M.keyboardLost();
 }
 
 // A key that is a menu shortcut comes back from the game as its item's action.
-function keyDown(code, m) {
-  const action = M.keyDown(code, m);
+// repeat: the browser's own auto-repeat of a held key.
+function keyDown(code, m, repeat) {
+  const action = repeat ? M.keyRepeated(code, m) : M.keyDown(code, m);
   if (action) runAction(action);
 }
 
@@ -48,22 +39,17 @@ canvas.addEventListener('keydown', (e) => {
   const code = vkOf(e);
   // The game's keys are the game's: no scrolling, no help page, no find bar.
   if (code) e.preventDefault();
-  if (code === VK.Control) {
-    if (e.repeat) stopCtrlRepeat();
-    else if (ctrlRepeat === null) startCtrlRepeat();
-  }
-  keyDown(code, mods(e));
+  keyDown(code, mods(e), e.repeat);
 });
 canvas.addEventListener('keyup', (e) => {
   if (!running()) return;
   const code = vkOf(e);
   if (code) e.preventDefault();
-  if (code === VK.Control) stopCtrlRepeat();
   M.keyUp(code, mods(e));
 });
-// Keys released elsewhere never come back: CTRL stops repeating.
-canvas.addEventListener('blur', stopCtrlRepeat);
-window.addEventListener('blur', stopCtrlRepeat);
+// Keys released elsewhere never come back.
+canvas.addEventListener('blur', keyboardLost);
+window.addEventListener('blur', keyboardLost);
 // The game's shortcut keys are held off from the browser wherever the page has focus.
 window.addEventListener('keydown', (e) => {
   if (e.key === 'F1' || e.key === 'F2' || e.key === 'F3') e.preventDefault();
@@ -148,8 +134,7 @@ canvas.addEventListener('touchstart', (e) => {
     if (name in touchKeys) {
       const key = touchKeys[name];
       touches.set(t.identifier, { key });
-      if (key === VK.Control) startCtrlRepeat();
-      keyDown(key, key === VK.Control ? 2 : 0);
+      keyDown(key, key === VK.Control ? 2 : 0, false);
     } else if (touchButtons.has(name)) {
       touches.set(t.identifier, { button: name });
       M.mousePress(0, ...onButton(name, x, y), 8, false);
@@ -165,7 +150,6 @@ function touchEnd(e) {
     if (!touch) continue;
     touches.delete(t.identifier);
     if (touch.key !== undefined) {
-      if (touch.key === VK.Control) stopCtrlRepeat();
       M.keyUp(touch.key, 0);
     } else if (touch.button) {
       const [x, y] = facePoint(t);
