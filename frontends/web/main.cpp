@@ -28,7 +28,8 @@ EM_JS(void, host_invalidate, (int id), { Module.host.invalidate(id); });
 EM_JS(double, host_now, (), { return Module.host.now(); });
 EM_JS(void, host_arm, (double due), { Module.host.arm(due); });
 EM_JS(void, host_show_splash, (), { Module.host.showSplash(); });
-EM_JS(void, host_show_error, (const char* text), { Module.host.showError(UTF8ToString(text)); });
+EM_JS(void, host_open_error_box, (const char* text), { Module.host.openErrorBox(UTF8ToString(text)); });
+EM_JS(void, host_raise_error_box, (const char* text), { Module.host.raiseErrorBox(UTF8ToString(text)); });
 EM_JS(void, host_move_window, (int left, int top), { Module.host.moveWindow(left, top); });
 EM_JS(int, host_voice_create, (), { return Module.host.voiceCreate(); });
 EM_JS(void, host_clip, (int clip, const int16_t* samples, int frames, int channels, int rate),
@@ -48,12 +49,12 @@ public:
     int64_t nowMs() const override { return static_cast<int64_t>(std::floor(host_now())); }
 };
 
-class PageErrorDisplay final : public platform::ErrorDisplay {
+// The error boxes are the page's to make, raise and close; which box opens and which is
+// raised is ErrorBoxes' call.
+class PageErrorBoxes final : public platform::ErrorBoxes::Windows {
 public:
-    void showError(const std::string& text) override
-    {
-        host_show_error(platform::errorBoxText(text).c_str());
-    }
+    void openBox(const std::string& boxText) override { host_open_error_box(boxText.c_str()); }
+    void raiseBox(const std::string& boxText) override { host_raise_error_box(boxText.c_str()); }
 };
 
 // Each decoded clip is handed to the page once, where it becomes an AudioBuffer. The
@@ -136,7 +137,8 @@ struct Game {
     BrowserClock clock;
     platform::SystemUtcClock utc;
     platform::TimerQueue timers{clock};
-    PageErrorDisplay errors;
+    PageErrorBoxes errorBoxes;
+    platform::ErrorBoxes errors{errorBoxes};
     WebAudioOutput audio;
     PageWindow window;
     game::TForm1 form{game::Platform{timers, audio, utc, errors, &window}};
@@ -263,6 +265,21 @@ void mouseLost(int x, int y)
 {
     if (g)
         g->mouse.endLostHold(x, y);
+}
+
+// The player closed the error box with that text: the same error opens a box again.
+void errorBoxClosed(const std::string& boxText)
+{
+    if (g)
+        g->errors.closed(boxText);
+}
+
+// Another window came up (the about window, or one the player brought to the front):
+// the error boxes go above it.
+void windowShown()
+{
+    if (g)
+        g->errors.windowShown();
 }
 
 int holder() { return g && g->mouse.holder() ? face::number(*g->mouse.holder()) : 0; }
@@ -491,6 +508,8 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("mouseRelease", &mouseRelease);
     emscripten::function("mouseLost", &mouseLost);
     emscripten::function("holder", &holder);
+    emscripten::function("errorBoxClosed", &errorBoxClosed);
+    emscripten::function("windowShown", &windowShown);
     emscripten::function("placeForPlay", &placeForPlay);
     emscripten::function("placeOnPage", &placeOnPage);
     emscripten::function("pictureOf", &pictureOf);

@@ -8,7 +8,7 @@ import { desk, layout, mainBox, moveMain, pageHeight, pageWidth, placeMain, scal
 import { offerFullscreen } from './page/fullscreen.js';
 import { loadPictures } from './page/pictures.js';
 import { invalidateAll, invalidateRect } from './page/paint.js';
-import { openSplash, showSplash, showAbout, showError, played, started } from './page/windows.js';
+import { openSplash, showSplash, showAbout, openErrorBox, raiseErrorBox, played, started } from './page/windows.js';
 import { closeMenu } from './page/menu.js';
 import { arm, gameNow, pauseClock, resumeClock, stopTimer } from './page/timer.js';
 import { audioHost, closeAudio, resumeAudio, startAudio, suspendAudio } from './page/audio.js';
@@ -24,7 +24,8 @@ const host = {
   now: gameNow,
   arm,
   showSplash,
-  showError,
+  openErrorBox,
+  raiseErrorBox,
   moveWindow: moveMain,
   ...audioHost,
 };

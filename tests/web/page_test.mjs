@@ -562,6 +562,29 @@ test('a missing sound gives its error text once per text and the game goes on', 
   await until(page, () => window.dunaclivo.errors.length >= 2);
   expect((await page.$$('.errorbox')).length === 1, 'a second box for the same text');
   expect(await page.evaluate(() => window.dunaclivo.keyboardOwner()) === 'game', 'the repeat took the keyboard');
+  // Closed while the step still fails: the next failure opens a box again, with the keyboard.
+  await page.click('.errorbox .client button');
+  const closedAt = await page.evaluate(() => window.dunaclivo.errors.length);
+  await until(page, (n) => window.dunaclivo.errors.length > n, closedAt);
+  expect((await page.$$('.errorbox')).length === 1, 'the same error after its box was closed opened no box');
+  expect((await page.evaluate(() => window.dunaclivo.keyboardOwner())).includes('errorbox'), 'the reopened box lacks the keyboard');
+  // The about window, coming up where the player has moved the box, comes up under it.
+  const bar = await page.$eval('.errorbox .caption', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.move(bar.x + 10, bar.y + bar.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(20, 20, { steps: 4 });
+  await page.mouse.up();
+  await page.mouse.click(face.x + face.width - 10, face.y + 10);
+  await page.keyboard.press('F1');
+  await until(page, () => { const a = document.getElementById('about'); return a && !a.hidden; });
+  const above = await page.$eval('.errorbox', (b) => {
+    const r = b.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+    return { r: r.toJSON(), onTop: !!hit && b.contains(hit), overAbout: r.y < document.getElementById('about').getBoundingClientRect().bottom };
+  });
+  expect(above.overAbout, `the box was not moved over the about window: ${JSON.stringify(above.r)}`);
+  expect(above.onTop, 'the about window came up over the error box');
+  await page.click('#about .close');
   // The game still answers: ON/OFF switches it off, and the effect channel, whose last
   // open failed, reports its own text in a second box.
   await clickElement(page, 'Im_OnOff');

@@ -1,15 +1,17 @@
 // In-page windows: a box with a caption bar (dragged to move the box) and a client area
 // filled with the elements the core lists, stacked in the order they were raised.
-import { M } from './game.js';
+import { M, running } from './game.js';
 import { desk, unit, pageWidth, pageHeight } from './view.js';
 
 let zTop = 10;
-const kAlertLayer = 50000;   // above every other window, below the menu
 
-// Error boxes stay above the other windows, as alerts: one raised by the creation
-// handler is not hidden by the splash that comes up after it.
+function toFront(box) { box.style.zIndex = String(++zTop); }
+
+// A window brought to the front. Another window than an error box coming up is told to
+// the game, which raises its error boxes above it, so that none is hidden.
 export function raise(box) {
-  box.style.zIndex = String((box.classList.contains('errorbox') ? kAlertLayer : 0) + ++zTop);
+  toFront(box);
+  if (!box.classList.contains('errorbox') && running()) M.windowShown();
 }
 
 export function css(c) { return `rgb(${c[0]},${c[1]},${c[2]})`; }
@@ -51,7 +53,7 @@ export function dialog(caption, width, height, background, closable, onClose) {
     bar.addEventListener('pointerup', up);
   });
   desk.appendChild(box);
-  raise(box);
+  toFront(box);
   return { box, client };
 }
 

@@ -1,6 +1,6 @@
 // The splash (shown at the first activation, gone for good after PLAY), the about
-// window (one, shown by About, hidden by its close button) and the error boxes (one per
-// distinct text; a repeat is raised, not focused).
+// window (one, shown by About, hidden by its close button) and the error boxes (made,
+// raised and closed as the game says).
 import { M, data, running, status } from './game.js';
 import { counting, LoadError, showLoading } from './loading.js';
 import { canvas, pageWidth } from './view.js';
@@ -81,11 +81,19 @@ export function showAbout() {
 // A listener told of every error text shown, repeats included (the tests').
 export const errorLog = { observer: null };
 
+// The error boxes the game asked for, by text. The game decides which text opens a box
+// and which raises the one showing; the page makes, raises and closes them, and tells
+// the game when the player closes one.
 const errorBoxes = new Map();
-export function showError(text) {
+
+export function raiseErrorBox(text) {
   if (errorLog.observer) errorLog.observer(text);
   const open = errorBoxes.get(text);
-  if (open) { raise(open.box); return; }
+  if (open) raise(open.box);
+}
+
+export function openErrorBox(text) {
+  if (errorLog.observer) errorLog.observer(text);
   const returnTo = document.activeElement;
   const d = dialog(data.title, 0, 0, null, true, () => close());
   d.box.classList.add('errorbox');
@@ -100,6 +108,7 @@ export function showError(text) {
   const close = () => {
     d.box.remove();
     errorBoxes.delete(text);
+    if (running()) M.errorBoxClosed(text);
     if (document.activeElement === document.body || !document.activeElement) {
       (returnTo && returnTo.isConnected && !returnTo.hidden ? returnTo : canvas).focus({ preventScroll: true });
     }
