@@ -469,7 +469,23 @@ std::string dataJson()
          ",\"readme\":" + std::to_string(static_cast<int>(face::MenuAction::Readme)) +
          ",\"whatsnew\":" + std::to_string(static_cast<int>(face::MenuAction::Whatsnew)) +
          ",\"exit\":" + std::to_string(static_cast<int>(face::MenuAction::Exit)) + "}";
-    return s + "}";
+    // The game's key codes, and the case's key spots: the element, its key (0: pressed
+    // as a click) and its accessible name.
+    s += ",\"keys\":{\"control\":" + std::to_string(face::vk::Control) + ",\"left\":" + std::to_string(face::vk::Left) +
+         ",\"up\":" + std::to_string(face::vk::Up) + ",\"right\":" + std::to_string(face::vk::Right) +
+         ",\"down\":" + std::to_string(face::vk::Down) + ",\"f1\":" + std::to_string(face::vk::F1) +
+         ",\"f2\":" + std::to_string(face::vk::F2) + ",\"f3\":" + std::to_string(face::vk::F3) +
+         ",\"return\":" + std::to_string(face::vk::Return) + ",\"escape\":" + std::to_string(face::vk::Escape) +
+         ",\"space\":" + std::to_string(face::vk::Space) + "},\"keySpots\":[";
+    first = true;
+    for (const face::KeySpot& spot : face::keySpots()) {
+        if (!first)
+            s += ',';
+        first = false;
+        s += "{\"element\":" + std::to_string(static_cast<int>(spot.id)) + ",\"key\":" + std::to_string(spot.key) +
+             ",\"name\":" + quoted(spot.name) + "}";
+    }
+    return s + "]}";
 }
 
 // Decodes a sound file as a channel's open does (the benchmark times it against the

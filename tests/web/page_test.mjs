@@ -840,6 +840,34 @@ test('on a phone a finger beside a small control still works it', async () => {
   await page.close();
 });
 
+test('on a phone each arm of the pad works as its key', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.tap('#splash button');
+  await until(page, () => document.getElementById('splash').hidden);
+  const tap = async (name) => {
+    const r = await rectOf(page, name);
+    await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  await tap('Im_OnOff');
+  await until(page, () => window.dunaclivo.state().Acceso === 1);
+  await tap('Im_Start');
+  await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
+  // arm, what it changes, which way
+  const arms = [
+    ['Sh_Dx', 'Corsia', +1],
+    ['Sh_Sx', 'Corsia', -1],
+    ['Sh_Su', 'Velocita', +1],
+    ['Sh_Giu', 'Velocita', -1],
+  ];
+  for (const [arm, field, way] of arms) {
+    const before = (await state(page))[field];
+    await tap(arm);
+    await until(page, ([f, b, w]) => Math.sign(window.dunaclivo.state()[f] - b) === w, [field, before, way])
+      .catch(() => { throw new Error(`a tap on ${arm} did not move ${field} ${way > 0 ? 'up' : 'down'} from ${before}`); });
+  }
+  await page.close();
+});
+
 test('the full-screen button takes the page full screen and back', async () => {
   const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
   const button = await page.$eval('#fullscreen', (b) => ({ hidden: b.hidden, r: b.getBoundingClientRect().toJSON() }));

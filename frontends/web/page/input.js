@@ -5,7 +5,16 @@ import { M, data, running, elementNamed } from './game.js';
 import { canvas, desk, facePoint, unit } from './view.js';
 import { closeMenu, openMenu } from './menu.js';
 
-const VK = { Control: 17, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, F1: 112, F2: 113, F3: 114 };
+// The browser's key names as the game's key codes (from the game's data).
+let vk = null;
+function keyCodes() {
+  if (!vk) {
+    const k = data.keys;
+    vk = { Control: k.control, ArrowLeft: k.left, ArrowUp: k.up, ArrowRight: k.right, ArrowDown: k.down,
+           F1: k.f1, F2: k.f2, F3: k.f3 };
+  }
+  return vk;
+}
 
 let runAction = () => {};
 
@@ -15,8 +24,9 @@ function mods(e, extra) {
 }
 
 function vkOf(e) {
-  if (e.key === 'Control' || e.code === 'ControlLeft' || e.code === 'ControlRight') return VK.Control;
-  return VK[e.key] || 0;
+  const codes = keyCodes();
+  if (e.key === 'Control' || e.code === 'ControlLeft' || e.code === 'ControlRight') return codes.Control;
+  return codes[e.key] || 0;
 }
 
 // The page lost the keyboard: a held START stops repeating (the game repeats it, and its
@@ -93,8 +103,20 @@ canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
 // ---- touch ----------------------------------------------------------------------
 
-const touchKeys = { Sh_Su: VK.ArrowUp, Sh_Sx: VK.ArrowLeft, Sh_Dx: VK.ArrowRight, Sh_Giu: VK.ArrowDown, Im_Start: VK.Control };
-const touchButtons = new Set(['Im_OnOff', 'Im_Sound', 'Im_ACL']);
+// The case's key spots, from the game's data: the pad's arms and START pressed as their
+// keys, the case buttons as clicks.
+let spots = null;
+function keySpots() {
+  if (!spots) {
+    spots = { keys: {}, buttons: new Set() };
+    for (const s of data.keySpots) {
+      const name = data.elements[s.element].name;
+      if (s.key) spots.keys[name] = s.key;
+      else spots.buttons.add(name);
+    }
+  }
+  return spots;
+}
 const touches = new Map();   // identifier -> { key } or { button }
 
 // What a finger touches: the pad's areas, START and the case buttons by their
@@ -104,8 +126,9 @@ const touches = new Map();   // identifier -> { key } or { button }
 const kFingerCss = 44;
 function touchedElement(x, y) {
   const reach = kFingerCss / unit;
+  const { keys, buttons } = keySpots();
   let best = null, bestDistance = Infinity;
-  for (const name of [...Object.keys(touchKeys), ...touchButtons]) {
+  for (const name of [...Object.keys(keys), ...buttons]) {
     const [l, t, w, h] = elementNamed(name).rect;
     const gx = Math.max(0, (reach - w) / 2), gy = Math.max(0, (reach - h) / 2);
     if (x < l - gx || x >= l + w + gx || y < t - gy || y >= t + h + gy) continue;
@@ -128,14 +151,15 @@ canvas.addEventListener('touchstart', (e) => {
   if (!running()) return;
   e.preventDefault();
   canvas.focus({ preventScroll: true });
+  const { keys, buttons } = keySpots();
   for (const t of e.changedTouches) {
     const [x, y] = facePoint(t);
     const name = touchedElement(x, y);
-    if (name in touchKeys) {
-      const key = touchKeys[name];
+    if (name in keys) {
+      const key = keys[name];
       touches.set(t.identifier, { key });
-      keyDown(key, key === VK.Control ? 2 : 0, false);
-    } else if (touchButtons.has(name)) {
+      keyDown(key, key === data.keys.control ? 2 : 0, false);
+    } else if (buttons.has(name)) {
       touches.set(t.identifier, { button: name });
       M.mousePress(0, ...onButton(name, x, y), 8, false);
     }
