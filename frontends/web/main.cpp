@@ -394,16 +394,6 @@ const char* cursorName(face::Cursor c)
     return "default";
 }
 
-const char* placementName(face::Placement p)
-{
-    switch (p) {
-    case face::Placement::CentredOnDisplay: return "centred";
-    case face::Placement::DisplayTopLeft: return "topLeft";
-    case face::Placement::Fixed: break;
-    }
-    return "fixed";
-}
-
 std::string windowJson(const face::WindowLayout& w)
 {
     static const char* const kKinds[] = {"picture", "label", "link", "button", "bevel"};
@@ -412,7 +402,6 @@ std::string windowJson(const face::WindowLayout& w)
                     ",\"width\":" + std::to_string(w.clientWidth) + ",\"height\":" + std::to_string(w.clientHeight) +
                     ",\"background\":" + colourJson(w.background) + ",\"left\":" + std::to_string(w.left) +
                     ",\"top\":" + std::to_string(w.top) +
-                    ",\"placement\":\"" + placementName(w.placement) + "\"" +
                     ",\"closable\":" + (w.titleButtons == face::TitleButtons::CaptionOnly ? "false" : "true") +
                     ",\"elements\":[";
     bool first = true;
@@ -433,7 +422,7 @@ std::string windowJson(const face::WindowLayout& w)
              ",\"target\":" + quoted(e.target) + ",\"cursor\":\"" + cursorName(e.cursor) +
              "\",\"tabStop\":" + (e.tabStop ? "true" : "false") + "}";
     }
-    return s + "]}";
+    return s + "],\"defaultButton\":" + quoted(w.defaultButton) + "}";
 }
 
 std::string dataJson()
@@ -469,6 +458,8 @@ std::string dataJson()
          ",\"readme\":" + std::to_string(static_cast<int>(face::MenuAction::Readme)) +
          ",\"whatsnew\":" + std::to_string(static_cast<int>(face::MenuAction::Whatsnew)) +
          ",\"exit\":" + std::to_string(static_cast<int>(face::MenuAction::Exit)) + "}";
+    s += ",\"dialogKeys\":{\"pressDefault\":" + std::to_string(static_cast<int>(face::DialogKey::PressDefault)) +
+         ",\"close\":" + std::to_string(static_cast<int>(face::DialogKey::Close)) + "}";
     // The game's key codes, and the case's key spots: the element, its key (0: pressed
     // as a click) and its accessible name.
     s += ",\"keys\":{\"control\":" + std::to_string(face::vk::Control) + ",\"left\":" + std::to_string(face::vk::Left) +
@@ -498,6 +489,33 @@ int decodeFrames(const std::string& path)
         EM_ASM({ console.error(UTF8ToString($0)); }, e.what());
         return -1;
     }
+}
+
+const face::WindowLayout* windowNamed(const std::string& name)
+{
+    if (name == "splash")
+        return &face::splashWindow();
+    if (name == "about")
+        return &face::aboutWindow();
+    return nullptr;
+}
+
+// What a key pressed in the splash or the about window does there (face::DialogKey:
+// 0 nothing, 1 press its default button, 2 close it).
+int dialogKey(const std::string& window, int key, int mods)
+{
+    const face::WindowLayout* w = windowNamed(window);
+    const game::ShiftState shift = shiftOf(mods);
+    return w ? static_cast<int>(face::dialogKey(*w, static_cast<uint16_t>(key), shift.shift, shift.ctrl, shift.alt))
+             : 0;
+}
+
+// Where the splash or the about window of that outer size first goes on a page of that size.
+std::string placedAt(const std::string& window, int pageWidth, int pageHeight, int width, int height)
+{
+    const face::WindowLayout* w = windowNamed(window);
+    const face::Point p = w ? face::placedAt(*w, pageWidth, pageHeight, width, height) : face::Point{0, 0};
+    return "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]";
 }
 
 // Where a window of that outer size first goes on a page of that size.
@@ -533,5 +551,7 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("stateJson", &stateJson);
     emscripten::function("dataJson", &dataJson);
     emscripten::function("centred", &centred);
+    emscripten::function("dialogKey", &dialogKey);
+    emscripten::function("placedAt", &placedAt);
     emscripten::function("decodeFrames", &decodeFrames);
 }

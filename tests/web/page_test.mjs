@@ -179,6 +179,34 @@ test('the splash comes up alone, centred, the case off the page', async () => {
   await page.close();
 });
 
+test('Return, Enter and Space on the splash press PLAY; Escape and Shift+Return do not', async () => {
+  // keys pressed, whether PLAY is pressed
+  const cases = [
+    [['Escape'], false],
+    [['Shift+Enter'], false],
+    [['Enter'], true],
+    [['NumpadEnter'], true],
+    [['Space'], true],
+  ];
+  for (const [keys, plays] of cases) {
+    const page = await open(url);
+    for (const key of keys) {
+      const [mod, k] = key.includes('+') ? key.split('+') : [null, key];
+      if (mod) await page.keyboard.down(mod);
+      await page.keyboard.press(k);
+      if (mod) await page.keyboard.up(mod);
+    }
+    if (plays) {
+      await until(page, () => document.getElementById('splash').hidden && window.dunaclivo.keyboardOwner() === 'game')
+        .catch(() => { throw new Error(`${keys} did not press PLAY`); });
+    } else {
+      await sleep(200);
+      expect(!(await page.$eval('#splash', (b) => b.hidden)), `${keys} pressed PLAY`);
+    }
+    await page.close();
+  }
+});
+
 test('the loading view is there at once and the splash is up before the sounds have arrived', async () => {
   // The game's WebAssembly held back 1.5 s and the sounds 3 s.
   const slowUrl = await serve(['--delay', 'dunaclivo.wasm=1500', '--delay', 'SOUND/=3000']);
@@ -458,8 +486,13 @@ test('a right click opens the menu at the pointer; F1 opens the about window onc
   expect(await page.evaluate(() => window.dunaclivo.keyboardOwner()) === 'about', 'the about window lacks the keyboard');
   await page.keyboard.press('F1');
   expect((await page.$$('#about')).length === 1, 'a second about window');
+  // The about window has no default button: Return leaves it up; Escape closes it and
+  // gives the game back the keyboard.
+  await page.keyboard.press('Enter');
+  expect(!(await page.$eval('#about', (b) => b.hidden)), 'Return closed the about window');
+  await page.keyboard.press('Escape');
+  await until(page, () => document.getElementById('about').hidden && window.dunaclivo.keyboardOwner() === 'game');
   // Shift+F1 in the game is no shortcut.
-  await page.click('#about .close');
   await page.click('#face');
   await page.keyboard.down('Shift');
   await page.keyboard.press('F1');

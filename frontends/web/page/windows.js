@@ -4,7 +4,7 @@
 import { M, data, running, status } from './game.js';
 import { counting, LoadError, showLoading } from './loading.js';
 import { canvas, pageWidth } from './view.js';
-import { dialog, fillWindow, placeFirst, raise } from './dialogs.js';
+import { answerKeys, dialog, fillWindow, placeCentred, placeFirst, raise } from './dialogs.js';
 
 let splash = null;
 let splashUp = null;
@@ -22,7 +22,8 @@ export function openSplash() {
   splash.box.id = 'splash';
   splash.box.style.visibility = 'hidden';
   fillWindow(splash.client, s, { Puls_Play: play });
-  placeFirst(splash.box, s.placement, s.left, s.top);
+  answerKeys(splash.box, 'splash', () => pressButton(splash, s.defaultButton), () => {});
+  placeFirst(splash.box, 'splash');
   const pictures = [...splash.client.querySelectorAll('img')].map((img) =>
     counting(img.decode().catch(() => { throw new LoadError(img.getAttribute('src'), 'could not be loaded.'); })));
   splashUp = Promise.all(pictures).then(() => {
@@ -35,6 +36,12 @@ export function openSplash() {
 }
 
 export function showSplash() { openSplash(); }
+
+// A window's default button (by its name in the window data) pressed from the keyboard.
+function pressButton(win, name) {
+  const button = name && win.client.querySelector(`[data-name="${name}"]`);
+  if (button) button.click();
+}
 
 // PLAY before the game has started (its sounds or the case's pictures still on their
 // way) is carried out as soon as it has.
@@ -62,17 +69,19 @@ let aboutShownOnce = false;
 export function showAbout() {
   const s = data.about;
   if (!about) {
-    about = dialog(s.caption, s.width, s.height, s.background, s.closable, () => {
+    const close = () => {
       about.box.hidden = true;
       canvas.focus({ preventScroll: true });
-    });
+    };
+    about = dialog(s.caption, s.width, s.height, s.background, s.closable, close);
     about.box.id = 'about';
     fillWindow(about.client, s, {});
+    answerKeys(about.box, 'about', () => pressButton(about, s.defaultButton), close);
   }
   about.box.hidden = false;
   if (!aboutShownOnce) {
     aboutShownOnce = true;
-    placeFirst(about.box, s.placement, s.left, s.top);
+    placeFirst(about.box, 'about');
   }
   raise(about.box);
   about.box.focus({ preventScroll: true });
@@ -118,6 +127,6 @@ export function openErrorBox(text) {
     if (e.key === 'Enter' || e.key === 'Escape' || e.key === ' ') { e.preventDefault(); close(); }
   });
   errorBoxes.set(text, d);
-  placeFirst(d.box, 'centred', 0, 0);
+  placeCentred(d.box);
   ok.focus({ preventScroll: true });
 }
