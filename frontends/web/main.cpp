@@ -425,6 +425,16 @@ std::string windowJson(const face::WindowLayout& w)
     return s + "],\"defaultButton\":" + quoted(w.defaultButton) + "}";
 }
 
+// Where the mnemonic letter stands in the plain caption, -1 for none: the shortest start
+// of the caption that has a mnemonic ends with its marker and letter.
+int mnemonicAt(std::string_view caption)
+{
+    for (size_t n = 2; n <= caption.size(); ++n)
+        if (face::mnemonic(caption.substr(0, n)))
+            return static_cast<int>(face::plainCaption(caption.substr(0, n - 2)).size());
+    return -1;
+}
+
 std::string dataJson()
 {
     static const char* const kPictures[] = {"", "jpg", "bmp", "pbm"};
@@ -445,19 +455,14 @@ std::string dataJson()
         if (!first)
             s += ',';
         first = false;
-        const auto amp = m.caption.find('&');
-        const int mnemonic = amp == std::string_view::npos ? -1 : static_cast<int>(amp);
+        const char letter = face::mnemonic(m.caption);
         s += "{\"name\":" + quoted(m.name) + ",\"caption\":" + quoted(face::plainCaption(m.caption)) +
-             ",\"mnemonic\":" + std::to_string(mnemonic) + ",\"shortcut\":" + quoted(m.shortcutText) +
+             ",\"mnemonic\":" + quoted(letter ? std::string(1, letter) : std::string()) +
+             ",\"underline\":" + std::to_string(mnemonicAt(m.caption)) + ",\"shortcut\":" + quoted(m.shortcutText) +
              ",\"default\":" + (m.isDefault ? "true" : "false") + ",\"separator\":" +
-             (m.separator ? "true" : "false") + ",\"action\":" + std::to_string(static_cast<int>(m.action)) +
-             ",\"document\":" + quoted(face::documentFor(m.action)) + "}";
+             (m.separator ? "true" : "false") + ",\"action\":" + std::to_string(static_cast<int>(m.action)) + "}";
     }
-    s += "],\"actions\":{\"none\":" + std::to_string(static_cast<int>(face::MenuAction::None)) +
-         ",\"about\":" + std::to_string(static_cast<int>(face::MenuAction::About)) +
-         ",\"readme\":" + std::to_string(static_cast<int>(face::MenuAction::Readme)) +
-         ",\"whatsnew\":" + std::to_string(static_cast<int>(face::MenuAction::Whatsnew)) +
-         ",\"exit\":" + std::to_string(static_cast<int>(face::MenuAction::Exit)) + "}";
+    s += "]";
     s += ",\"dialogKeys\":{\"pressDefault\":" + std::to_string(static_cast<int>(face::DialogKey::PressDefault)) +
          ",\"close\":" + std::to_string(static_cast<int>(face::DialogKey::Close)) + "}";
     // The game's key codes, and the case's key spots: the element, its key (0: pressed
@@ -477,6 +482,21 @@ std::string dataJson()
              ",\"name\":" + quoted(spot.name) + "}";
     }
     return s + "]}";
+}
+
+// What choosing a menu item (by its action) does, for the page to carry out: its effect
+// ("nothing", "about", "document", "end") and, for a document, its path.
+std::string menuChoice(int action)
+{
+    const face::MenuChoice choice = face::menuChoice(static_cast<face::MenuAction>(action));
+    const char* effect = "nothing";
+    switch (choice.effect) {
+    case face::MenuEffect::ShowAbout: effect = "about"; break;
+    case face::MenuEffect::OpenDocument: effect = "document"; break;
+    case face::MenuEffect::EndProgram: effect = "end"; break;
+    case face::MenuEffect::Nothing: break;
+    }
+    return std::string("{\"effect\":\"") + effect + "\",\"document\":" + quoted(choice.document) + "}";
 }
 
 // Decodes a sound file as a channel's open does (the benchmark times it against the
@@ -552,6 +572,7 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("dataJson", &dataJson);
     emscripten::function("centred", &centred);
     emscripten::function("dialogKey", &dialogKey);
+    emscripten::function("menuChoice", &menuChoice);
     emscripten::function("placedAt", &placedAt);
     emscripten::function("decodeFrames", &decodeFrames);
 }

@@ -39,14 +39,14 @@ function relayout() {
   invalidateAll();
 }
 
+// A menu item chosen (in the menu or by its shortcut key): what it does is the game's call.
 function runAction(action) {
-  const a = data.actions;
-  if (action === a.about) {
+  const choice = JSON.parse(M.menuChoice(action));
+  if (choice.effect === 'about') {
     showAbout();
-  } else if (action === a.readme || action === a.whatsnew) {
-    const item = data.menu.find((m) => m.action === action);
-    window.open(item.document, '_blank', 'noopener');
-  } else if (action === a.exit) {
+  } else if (choice.effect === 'document') {
+    window.open(choice.document, '_blank', 'noopener');
+  } else if (choice.effect === 'end') {
     exit();
   }
 }

@@ -506,6 +506,13 @@ test('the menu answers the arrows, Home, End and Return', async () => {
   await play(page);
   await openMenu(page);
   const items = await page.$$eval('#menu .item', (rows) => rows.map((r) => r.innerText.split(/\s/)[0]));
+  // The mnemonics the game names are underlined: Exit's x, no other letter.
+  const labels = await page.$$eval('#menu .item', (rows) => rows.map((r) => r.firstChild.innerHTML));
+  const marked = labels.filter((l) => l.includes('<u>'));
+  expect(JSON.stringify(marked) === '["E<u>x</u>it"]', `underlined: ${JSON.stringify(marked)}`);
+  // A letter that is no mnemonic chooses nothing.
+  await page.keyboard.press('e');
+  expect(!!(await page.$('#menu')) && !(await page.evaluate(() => window.dunaclivo.ended)), 'e chose an item');
   const highlighted = () => page.$eval('#menu', (m) => [...m.querySelectorAll('.item')].findIndex((r) => r.classList.contains('active')));
   const steps = [
     ['ArrowDown', 0], ['ArrowDown', 1], ['ArrowUp', 0], ['ArrowUp', items.length - 1],
