@@ -305,6 +305,37 @@ test('the case follows a left drag on its face, not one on ON/OFF', async () => 
   await page.close();
 });
 
+test('a hold whose release the page never hears of ends at the next move, with no click', async () => {
+  const page = await open(url);
+  await play(page);
+  const cdp = await page.target().createCDPSession();
+  const mouse = (type, x, y, buttons) => cdp.send('Input.dispatchMouseEvent',
+    { type, x, y, button: type === 'mouseMoved' ? 'none' : 'left', buttons, clickCount: 1 });
+  const look = () => page.evaluate(() => ({
+    sound: window.dunaclivo.visible('Im_Sound'), state: window.dunaclivo.state(),
+    face: document.getElementById('face').getBoundingClientRect().toJSON(), hint: document.getElementById('face').title,
+  }));
+  // SOUND held down: its pressed look.
+  const r = await rectOf(page, 'Im_Sound');
+  await mouse('mousePressed', r.x + 5, r.y + 5, 1);
+  const held = await look();
+  expect(!held.sound, 'SOUND does not look pressed');
+  // The button is let go outside the browser: the next move the page sees has it up.
+  await mouse('mouseMoved', 1000, 780, 0);
+  const after = await look();
+  expect(after.sound, 'SOUND kept its pressed look after its release outside');
+  expect(after.state.Suono === held.state.Suono, 'the release outside clicked SOUND');
+  // The face neither follows the pointer nor has a hold: back over the face, the case
+  // stays where it is and shows its hints again.
+  const on = await rectOf(page, 'Im_OnOff');
+  await mouse('mouseMoved', on.x + 3, on.y + 3, 0);
+  const back = await look();
+  expect(back.face.x === held.face.x && back.face.y === held.face.y, 'the case followed the pointer with the button up');
+  const hint = await page.evaluate(() => window.dunaclivo.elementHint('Im_OnOff'));
+  expect(back.hint === hint && hint, `over ON/OFF the hint is ${JSON.stringify(back.hint)}, not ${JSON.stringify(hint)}`);
+  await page.close();
+});
+
 test('ON/OFF switches the hand-held on and off', async () => {
   const page = await open(url);
   await play(page);

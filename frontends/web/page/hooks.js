@@ -56,6 +56,10 @@ export function install() {
       const r = canvas.getBoundingClientRect();
       return e && { x: r.left + e.rect[0] * unit, y: r.top + e.rect[1] * unit, width: e.rect[2] * unit, height: e.rect[3] * unit };
     },
+    elementHint(name) {
+      const e = elementNamed(name);
+      return e && e.hint;
+    },
     keyboardOwner() {
       const a = document.activeElement;
       if (a === canvas) return 'game';

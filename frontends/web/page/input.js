@@ -67,31 +67,47 @@ window.addEventListener('keydown', (e) => {
 
 // ---- mouse ----------------------------------------------------------------------
 
-let held = 0;   // mouse buttons pressed on the face (bit per button)
+// The mouse (and a pen): presses and releases by their mouse events, which carry the
+// click count; moves by pointer events, with the buttons really held.
+// While a button is down the face captures the pointer, so its moves and its release come
+// here wherever it goes. A release the page never hears of (made outside the browser, or
+// the capture taken away) ends the game's hold as the game says: at the next move with
+// the left button up, or at once when the browser cancels the pointer or its capture.
+const kButtonBit = [1, 4, 2];   // e.button -> its bit in e.buttons
+let pressed = 0;   // the buttons pressed on the face and not yet released (e.buttons' bits)
+
+canvas.addEventListener('pointerdown', (e) => {
+  if (running() && e.pointerType !== 'touch') canvas.setPointerCapture(e.pointerId);
+});
 canvas.addEventListener('mousedown', (e) => {
   if (!running() || e.button > 2) return;
   e.preventDefault();
   canvas.focus({ preventScroll: true });
   closeMenu();
-  held |= 1 << e.button;
+  pressed |= kButtonBit[e.button];
   const [x, y] = facePoint(e);
   M.mousePress(e.button, x, y, mods(e), e.detail > 1 && e.detail % 2 === 0);
 });
-window.addEventListener('mousemove', (e) => {
-  if (!running()) return;
+// Moves anywhere on the page: the one that comes back after a release outside may be
+// over the face or beside it.
+window.addEventListener('pointermove', (e) => {
+  if (!running() || e.pointerType === 'touch') return;
+  // A button found up was released where the page never heard of it (a move that
+  // changes a button is followed by that button's own mouse event).
+  if (e.button < 0) pressed &= e.buttons;
+  if (e.target !== canvas && !pressed && !M.holder()) return;
   const [x, y] = facePoint(e);
-  if (held) {
-    M.mouseMove(x, y, mods(e));
-  } else if (e.target === canvas) {
+  M.mouseMove(x, y, mods(e));
+  if (e.target === canvas && !M.holder()) {
     const hit = M.topmostAt(x, y);
     const el = hit ? data.elements[hit - 1] : null;
     canvas.style.cursor = el ? el.cursor : 'default';
     canvas.title = el ? el.hint : '';
   }
 });
-window.addEventListener('mouseup', (e) => {
-  if (!running() || !(held & (1 << e.button))) return;
-  held &= ~(1 << e.button);
+canvas.addEventListener('mouseup', (e) => {
+  if (!running() || e.button > 2 || !(pressed & kButtonBit[e.button])) return;
+  pressed &= ~kButtonBit[e.button];
   const [x, y] = facePoint(e);
   M.mouseRelease(e.button, x, y, mods(e));
   if (e.button === 2) {
@@ -99,6 +115,17 @@ window.addEventListener('mouseup', (e) => {
     openMenu(e.clientX - d.left, e.clientY - d.top, runAction);
   }
 });
+// The browser cancelled the pointer or took the capture away with a button still down
+// (after a release the capture goes only once its mouseup is handled): no release will
+// come here.
+function pointerLost(e) {
+  if (!running() || e.pointerType === 'touch' || !pressed) return;
+  pressed = 0;
+  const [x, y] = facePoint(e);
+  M.mouseLost(x, y);
+}
+canvas.addEventListener('pointercancel', pointerLost);
+canvas.addEventListener('lostpointercapture', pointerLost);
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
 // ---- touch ----------------------------------------------------------------------
