@@ -35,7 +35,8 @@ EM_JS(int, host_voice_create, (), { return Module.host.voiceCreate(); });
 EM_JS(void, host_clip, (int clip, const int16_t* samples, int frames, int channels, int rate),
       { Module.host.clip(clip, HEAP16.subarray(samples >> 1, (samples >> 1) + frames * channels), channels, rate); });
 EM_JS(void, host_voice_load, (int voice, int clip), { Module.host.voiceLoad(voice, clip); });
-EM_JS(void, host_voice_play, (int voice, int rewind), { Module.host.voicePlay(voice, !!rewind); });
+EM_JS(double, host_audio_now, (), { return Module.host.audioNow(); });
+EM_JS(void, host_voice_start, (int voice, double offset), { Module.host.voiceStart(voice, offset); });
 EM_JS(void, host_voice_stop, (int voice), { Module.host.voiceStop(voice); });
 EM_JS(void, host_voice_close, (int voice), { Module.host.voiceClose(voice); });
 
@@ -79,20 +80,41 @@ private:
     int next_ = 1;
 };
 
+// A voice of the page's sound: where a play starts, where a stop leaves it and when a
+// play is over are the Playhead's, on the sound's own clock (the audio context's time);
+// the page only starts its clip's buffer at the offset given, or stops it.
 class WebAudioVoice final : public platform::AudioVoice {
 public:
     explicit WebAudioVoice(ClipRegistry& clips) : clips_(clips), id_(host_voice_create()) {}
     void load(std::shared_ptr<const platform::PcmClip> clip) override
     {
+        rate_ = clip ? clip->sampleRate : 0;
+        head_.load(clip ? clip->frames() : 0, rate_);
         host_voice_load(id_, clip ? clips_.idOf(clip) : 0);
     }
-    void play(bool rewindAtEnd) override { host_voice_play(id_, rewindAtEnd ? 1 : 0); }
-    void stop() override { host_voice_stop(id_); }
-    void close() override { host_voice_close(id_); }
+    void play(bool rewindAtEnd) override
+    {
+        if (head_.play(rewindAtEnd, nowUs()))
+            host_voice_start(id_, static_cast<double>(head_.startFrame()) / rate_);
+    }
+    void stop() override
+    {
+        head_.stop(nowUs());
+        host_voice_stop(id_);
+    }
+    void close() override
+    {
+        head_.load(0, 0);
+        host_voice_close(id_);
+    }
 
 private:
+    static int64_t nowUs() { return std::llround(host_audio_now() * 1e6); }
+
     ClipRegistry& clips_;
     int id_;
+    platform::Playhead head_;
+    int rate_ = 0;
 };
 
 class WebAudioOutput final : public platform::AudioOutput {

@@ -599,17 +599,47 @@ test('the documents open in a new tab', async () => {
   await page.close();
 });
 
-test('the game sounds through the page', async () => {
+// The game's output level sampled every few ms for that long; the number of sounds
+// heard (a level rising out of silence) and the loudest level.
+// heard (a level rising out of silence), the loudest level, and for how many ms of it
+// the track ran (a traffic step, with its tick, comes every few hundred ms).
+async function listen(page, ms) {
+  const got = await page.evaluate((span) => new Promise((resolve) => {
+    const samples = [], t0 = performance.now();
+    const step = () => {
+      samples.push([performance.now(), window.dunaclivo.level(), window.dunaclivo.state().Timer_Pista]);
+      if (performance.now() - t0 < span) setTimeout(step, 4); else resolve(samples);
+    };
+    step();
+  }), ms);
+  let sounds = 0, riding = 0;
+  got.forEach(([t, v, track], i) => {
+    if (v > 0.02 && (i === 0 || got[i - 1][1] < 0.001)) sounds++;
+    if (i > 0 && track) riding += t - got[i - 1][0];
+  });
+  return { sounds, peak: Math.max(...got.map((g) => g[1])), riding };
+}
+
+test('the game sounds through the page: the tick on every traffic step; nothing with SOUND off', async () => {
   const page = await open(url);
   await play(page);
   await switchOn(page);
   await page.keyboard.press('Control');   // the start tune
   await page.waitForFunction(() => window.dunaclivo.audioState() === 'running' && window.dunaclivo.level() > 0.05,
                              { timeout: TIMEOUT, polling: 10 });
-  // SOUND off: the next effects are silent.
+  // Riding, once the start lights' sound is over: the tick is played again on each traffic
+  // step, from its start once it has played to its end.
+  await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
+  await until(page, () => window.dunaclivo.level() === 0);
+  const on = await listen(page, 5000);
+  expect(on.sounds >= 5, `${on.sounds} sounds heard in 5 s, ${on.riding} ms of it riding`);
+  // SOUND off: 5 s of the same ride, where the ticks or a crash would sound, are silent.
   await clickElement(page, 'Im_Sound');
   await until(page, () => window.dunaclivo.state().Suono === 0);
-  await page.waitForFunction(() => window.dunaclivo.level() === 0, { timeout: TIMEOUT, polling: 10 });
+  await until(page, () => window.dunaclivo.level() === 0);
+  const off = await listen(page, 5000);
+  expect(off.riding >= 1500, `the track ran only ${off.riding} ms of the 5 s with SOUND off`);
+  expect(off.peak === 0, `with SOUND off the output reached ${off.peak}`);
   await page.close();
 });
 
