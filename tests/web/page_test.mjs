@@ -515,7 +515,13 @@ test('a right click opens the menu at the pointer; F1 opens the about window onc
   expect(about.x === 0 && about.y === 0, `the about window is at ${about.x}, ${about.y}`);
   expect(about.text.includes('This is my profile...'), 'the about window lacks its texts');
   expect(await page.evaluate(() => window.dunaclivo.keyboardOwner()) === 'about', 'the about window lacks the keyboard');
+  // F1 again, now in the about window: it never reaches the game.
+  const keys = await page.evaluate(() => window.dunaclivo.gameKeys.slice());
+  expect(keys[keys.length - 1] === 112, `the game's F1 is not among the keys it was handed: ${keys}`);
   await page.keyboard.press('F1');
+  await frames(page);
+  const later = await page.evaluate(() => window.dunaclivo.gameKeys.slice());
+  expect(later.length === keys.length, `keys handed to the game from the about window: ${later.slice(keys.length)}`);
   expect((await page.$$('#about')).length === 1, 'a second about window');
   // The about window has no default button: Return leaves it up; Escape closes it and
   // gives the game back the keyboard.

@@ -7,6 +7,7 @@ import { paintStats, pendingRects } from './paint.js';
 import { gameNow, timerArmed, timerStats } from './timer.js';
 import { audioState, outputAnalyser } from './audio.js';
 import { errorLog } from './windows.js';
+import { keyLog } from './input.js';
 
 const kKept = 4096;   // the most entries a list keeps: the oldest go first
 function keep(list, entry) {
@@ -17,6 +18,7 @@ function keep(list, entry) {
 export function install() {
   const hooks = {
     errors: [],      // every error text shown, repeats included
+    gameKeys: [],    // the code of every key press handed to the game
     lateness: [],    // how late each timer wake came, ms
     wakes: [],       // the due time on the game's clock of each timer wake
     paintLog: null,  // set to [] to record each frame's time and rectangles
@@ -68,6 +70,7 @@ export function install() {
     },
   };
   errorLog.observer = (text) => keep(hooks.errors, text);
+  keyLog.observer = (code) => keep(hooks.gameKeys, code);
   timerStats.observer = (late, due) => { keep(hooks.lateness, late); keep(hooks.wakes, due); };
   paintStats.observer = (rects) => { if (hooks.paintLog) keep(hooks.paintLog, { t: performance.now(), rects }); };
   window.dunaclivo = hooks;

@@ -35,9 +35,13 @@ export function keyboardLost() {
   if (running()) M.keyboardLost();
 }
 
+// A listener told of every key press the page hands the game (the tests').
+export const keyLog = { observer: null };
+
 // A key that is a menu shortcut comes back from the game as its item's action.
 // repeat: the browser's own auto-repeat of a held key.
 function keyDown(code, m, repeat) {
+  if (keyLog.observer) keyLog.observer(code);
   const action = repeat ? M.keyRepeated(code, m) : M.keyDown(code, m);
   if (action) runAction(action);
 }
