@@ -3,6 +3,7 @@
 // The page (page.js) calls the functions bound at the end; this side calls the page
 // through Module.host.
 #include "controls/face_mouse.h"
+#include "controls/keyboard_input.h"
 #include "face/catalogue.h"
 #include "face/windows.h"
 #include "game/form1.h"
@@ -27,13 +28,15 @@ EM_JS(void, host_invalidate, (int id), { Module.host.invalidate(id); });
 EM_JS(double, host_now, (), { return Module.host.now(); });
 EM_JS(void, host_arm, (double due), { Module.host.arm(due); });
 EM_JS(void, host_show_splash, (), { Module.host.showSplash(); });
-EM_JS(void, host_show_error, (const char* text), { Module.host.showError(UTF8ToString(text)); });
+EM_JS(void, host_open_error_box, (const char* text), { Module.host.openErrorBox(UTF8ToString(text)); });
+EM_JS(void, host_raise_error_box, (const char* text), { Module.host.raiseErrorBox(UTF8ToString(text)); });
 EM_JS(void, host_move_window, (int left, int top), { Module.host.moveWindow(left, top); });
 EM_JS(int, host_voice_create, (), { return Module.host.voiceCreate(); });
 EM_JS(void, host_clip, (int clip, const int16_t* samples, int frames, int channels, int rate),
       { Module.host.clip(clip, HEAP16.subarray(samples >> 1, (samples >> 1) + frames * channels), channels, rate); });
 EM_JS(void, host_voice_load, (int voice, int clip), { Module.host.voiceLoad(voice, clip); });
-EM_JS(void, host_voice_play, (int voice, int rewind), { Module.host.voicePlay(voice, !!rewind); });
+EM_JS(double, host_audio_now, (), { return Module.host.audioNow(); });
+EM_JS(void, host_voice_start, (int voice, double offset), { Module.host.voiceStart(voice, offset); });
 EM_JS(void, host_voice_stop, (int voice), { Module.host.voiceStop(voice); });
 EM_JS(void, host_voice_close, (int voice), { Module.host.voiceClose(voice); });
 
@@ -47,12 +50,12 @@ public:
     int64_t nowMs() const override { return static_cast<int64_t>(std::floor(host_now())); }
 };
 
-class PageErrorDisplay final : public platform::ErrorDisplay {
+// The error boxes are the page's to make, raise and close; which box opens and which is
+// raised is ErrorBoxes' call.
+class PageErrorBoxes final : public platform::ErrorBoxes::Windows {
 public:
-    void showError(const std::string& text) override
-    {
-        host_show_error(platform::errorBoxText(text).c_str());
-    }
+    void openBox(const std::string& boxText) override { host_open_error_box(boxText.c_str()); }
+    void raiseBox(const std::string& boxText) override { host_raise_error_box(boxText.c_str()); }
 };
 
 // Each decoded clip is handed to the page once, where it becomes an AudioBuffer. The
@@ -77,20 +80,41 @@ private:
     int next_ = 1;
 };
 
+// A voice of the page's sound: where a play starts, where a stop leaves it and when a
+// play is over are the Playhead's, on the sound's own clock (the audio context's time);
+// the page only starts its clip's buffer at the offset given, or stops it.
 class WebAudioVoice final : public platform::AudioVoice {
 public:
     explicit WebAudioVoice(ClipRegistry& clips) : clips_(clips), id_(host_voice_create()) {}
     void load(std::shared_ptr<const platform::PcmClip> clip) override
     {
+        rate_ = clip ? clip->sampleRate : 0;
+        head_.load(clip ? clip->frames() : 0, rate_);
         host_voice_load(id_, clip ? clips_.idOf(clip) : 0);
     }
-    void play(bool rewindAtEnd) override { host_voice_play(id_, rewindAtEnd ? 1 : 0); }
-    void stop() override { host_voice_stop(id_); }
-    void close() override { host_voice_close(id_); }
+    void play(bool rewindAtEnd) override
+    {
+        if (head_.play(rewindAtEnd, nowUs()))
+            host_voice_start(id_, static_cast<double>(head_.startFrame()) / rate_);
+    }
+    void stop() override
+    {
+        head_.stop(nowUs());
+        host_voice_stop(id_);
+    }
+    void close() override
+    {
+        head_.load(0, 0);
+        host_voice_close(id_);
+    }
 
 private:
+    static int64_t nowUs() { return std::llround(host_audio_now() * 1e6); }
+
     ClipRegistry& clips_;
     int id_;
+    platform::Playhead head_;
+    int rate_ = 0;
 };
 
 class WebAudioOutput final : public platform::AudioOutput {
@@ -135,11 +159,13 @@ struct Game {
     BrowserClock clock;
     platform::SystemUtcClock utc;
     platform::TimerQueue timers{clock};
-    PageErrorDisplay errors;
+    PageErrorBoxes errorBoxes;
+    platform::ErrorBoxes errors{errorBoxes};
     WebAudioOutput audio;
     PageWindow window;
     game::TForm1 form{game::Platform{timers, audio, utc, errors, &window}};
     controls::FaceMouse mouse{form};
+    controls::KeyboardInput keys{form, timers};
 };
 
 std::unique_ptr<Game> g;
@@ -204,8 +230,10 @@ void timerFired()
 }
 
 // A key press in the main window: a menu shortcut runs its item's action (returned to
-// the page, which carries it out) and goes no further; any other key is FormKeyDown's.
-int keyDown(int key, int mods)
+// the page, which carries it out) and goes no further; any other key goes to the game
+// through KeyboardInput, which repeats a held START on the game's clock and drops the
+// browser's own repeats of it (platformRepeat: the keydown's repeat flag).
+int pressKey(int key, int mods, bool platformRepeat)
 {
     if (!g)
         return 0;
@@ -213,14 +241,25 @@ int keyDown(int key, int mods)
     if (const face::MenuItem* item = face::menuItemForKey(static_cast<uint16_t>(key), shift.shift,
                                                           shift.ctrl, shift.alt))
         return static_cast<int>(item->action);
-    g->form.entry([&] { g->form.FormKeyDown(static_cast<uint16_t>(key), shift); });
+    g->keys.keyDown(static_cast<uint16_t>(key), shift, platformRepeat);
     return 0;
 }
+
+int keyDown(int key, int mods) { return pressKey(key, mods, false); }
+int keyRepeated(int key, int mods) { return pressKey(key, mods, true); }
 
 void keyUp(int key, int mods)
 {
     if (g)
-        g->form.entry([&] { g->form.FormKeyUp(static_cast<uint16_t>(key), shiftOf(mods)); });
+        g->keys.keyUp(static_cast<uint16_t>(key), shiftOf(mods));
+}
+
+// The page lost the keyboard (focus elsewhere, the window or the tab left): releases
+// made there never come back, so a held START stops repeating.
+void keyboardLost()
+{
+    if (g)
+        g->keys.keyboardLost();
 }
 
 void mousePress(int button, int x, int y, int mods, bool dbl)
@@ -248,6 +287,21 @@ void mouseLost(int x, int y)
 {
     if (g)
         g->mouse.endLostHold(x, y);
+}
+
+// The player closed the error box with that text: the same error opens a box again.
+void errorBoxClosed(const std::string& boxText)
+{
+    if (g)
+        g->errors.closed(boxText);
+}
+
+// Another window came up (the about window, or one the player brought to the front):
+// the error boxes go above it.
+void windowShown()
+{
+    if (g)
+        g->errors.windowShown();
 }
 
 int holder() { return g && g->mouse.holder() ? face::number(*g->mouse.holder()) : 0; }
@@ -362,16 +416,6 @@ const char* cursorName(face::Cursor c)
     return "default";
 }
 
-const char* placementName(face::Placement p)
-{
-    switch (p) {
-    case face::Placement::CentredOnDisplay: return "centred";
-    case face::Placement::DisplayTopLeft: return "topLeft";
-    case face::Placement::Fixed: break;
-    }
-    return "fixed";
-}
-
 std::string windowJson(const face::WindowLayout& w)
 {
     static const char* const kKinds[] = {"picture", "label", "link", "button", "bevel"};
@@ -380,7 +424,6 @@ std::string windowJson(const face::WindowLayout& w)
                     ",\"width\":" + std::to_string(w.clientWidth) + ",\"height\":" + std::to_string(w.clientHeight) +
                     ",\"background\":" + colourJson(w.background) + ",\"left\":" + std::to_string(w.left) +
                     ",\"top\":" + std::to_string(w.top) +
-                    ",\"placement\":\"" + placementName(w.placement) + "\"" +
                     ",\"closable\":" + (w.titleButtons == face::TitleButtons::CaptionOnly ? "false" : "true") +
                     ",\"elements\":[";
     bool first = true;
@@ -401,7 +444,17 @@ std::string windowJson(const face::WindowLayout& w)
              ",\"target\":" + quoted(e.target) + ",\"cursor\":\"" + cursorName(e.cursor) +
              "\",\"tabStop\":" + (e.tabStop ? "true" : "false") + "}";
     }
-    return s + "]}";
+    return s + "],\"defaultButton\":" + quoted(w.defaultButton) + "}";
+}
+
+// Where the mnemonic letter stands in the plain caption, -1 for none: the shortest start
+// of the caption that has a mnemonic ends with its marker and letter.
+int mnemonicAt(std::string_view caption)
+{
+    for (size_t n = 2; n <= caption.size(); ++n)
+        if (face::mnemonic(caption.substr(0, n)))
+            return static_cast<int>(face::plainCaption(caption.substr(0, n - 2)).size());
+    return -1;
 }
 
 std::string dataJson()
@@ -424,20 +477,48 @@ std::string dataJson()
         if (!first)
             s += ',';
         first = false;
-        const auto amp = m.caption.find('&');
-        const int mnemonic = amp == std::string_view::npos ? -1 : static_cast<int>(amp);
+        const char letter = face::mnemonic(m.caption);
         s += "{\"name\":" + quoted(m.name) + ",\"caption\":" + quoted(face::plainCaption(m.caption)) +
-             ",\"mnemonic\":" + std::to_string(mnemonic) + ",\"shortcut\":" + quoted(m.shortcutText) +
+             ",\"mnemonic\":" + quoted(letter ? std::string(1, letter) : std::string()) +
+             ",\"underline\":" + std::to_string(mnemonicAt(m.caption)) + ",\"shortcut\":" + quoted(m.shortcutText) +
              ",\"default\":" + (m.isDefault ? "true" : "false") + ",\"separator\":" +
-             (m.separator ? "true" : "false") + ",\"action\":" + std::to_string(static_cast<int>(m.action)) +
-             ",\"document\":" + quoted(face::documentFor(m.action)) + "}";
+             (m.separator ? "true" : "false") + ",\"action\":" + std::to_string(static_cast<int>(m.action)) + "}";
     }
-    s += "],\"actions\":{\"none\":" + std::to_string(static_cast<int>(face::MenuAction::None)) +
-         ",\"about\":" + std::to_string(static_cast<int>(face::MenuAction::About)) +
-         ",\"readme\":" + std::to_string(static_cast<int>(face::MenuAction::Readme)) +
-         ",\"whatsnew\":" + std::to_string(static_cast<int>(face::MenuAction::Whatsnew)) +
-         ",\"exit\":" + std::to_string(static_cast<int>(face::MenuAction::Exit)) + "}";
-    return s + "}";
+    s += "]";
+    s += ",\"dialogKeys\":{\"pressDefault\":" + std::to_string(static_cast<int>(face::DialogKey::PressDefault)) +
+         ",\"close\":" + std::to_string(static_cast<int>(face::DialogKey::Close)) + "}";
+    // The game's key codes, and the case's key spots: the element, its key (0: pressed
+    // as a click) and its accessible name.
+    s += ",\"keys\":{\"control\":" + std::to_string(face::vk::Control) + ",\"left\":" + std::to_string(face::vk::Left) +
+         ",\"up\":" + std::to_string(face::vk::Up) + ",\"right\":" + std::to_string(face::vk::Right) +
+         ",\"down\":" + std::to_string(face::vk::Down) + ",\"f1\":" + std::to_string(face::vk::F1) +
+         ",\"f2\":" + std::to_string(face::vk::F2) + ",\"f3\":" + std::to_string(face::vk::F3) +
+         ",\"return\":" + std::to_string(face::vk::Return) + ",\"escape\":" + std::to_string(face::vk::Escape) +
+         ",\"space\":" + std::to_string(face::vk::Space) + "},\"keySpots\":[";
+    first = true;
+    for (const face::KeySpot& spot : face::keySpots()) {
+        if (!first)
+            s += ',';
+        first = false;
+        s += "{\"element\":" + std::to_string(static_cast<int>(spot.id)) + ",\"key\":" + std::to_string(spot.key) +
+             ",\"name\":" + quoted(spot.name) + "}";
+    }
+    return s + "]}";
+}
+
+// What choosing a menu item (by its action) does, for the page to carry out: its effect
+// ("nothing", "about", "document", "end") and, for a document, its path.
+std::string menuChoice(int action)
+{
+    const face::MenuChoice choice = face::menuChoice(static_cast<face::MenuAction>(action));
+    const char* effect = "nothing";
+    switch (choice.effect) {
+    case face::MenuEffect::ShowAbout: effect = "about"; break;
+    case face::MenuEffect::OpenDocument: effect = "document"; break;
+    case face::MenuEffect::EndProgram: effect = "end"; break;
+    case face::MenuEffect::Nothing: break;
+    }
+    return std::string("{\"effect\":\"") + effect + "\",\"document\":" + quoted(choice.document) + "}";
 }
 
 // Decodes a sound file as a channel's open does (the benchmark times it against the
@@ -450,6 +531,33 @@ int decodeFrames(const std::string& path)
         EM_ASM({ console.error(UTF8ToString($0)); }, e.what());
         return -1;
     }
+}
+
+const face::WindowLayout* windowNamed(const std::string& name)
+{
+    if (name == "splash")
+        return &face::splashWindow();
+    if (name == "about")
+        return &face::aboutWindow();
+    return nullptr;
+}
+
+// What a key pressed in the splash or the about window does there (face::DialogKey:
+// 0 nothing, 1 press its default button, 2 close it).
+int dialogKey(const std::string& window, int key, int mods)
+{
+    const face::WindowLayout* w = windowNamed(window);
+    const game::ShiftState shift = shiftOf(mods);
+    return w ? static_cast<int>(face::dialogKey(*w, static_cast<uint16_t>(key), shift.shift, shift.ctrl, shift.alt))
+             : 0;
+}
+
+// Where the splash or the about window of that outer size first goes on a page of that size.
+std::string placedAt(const std::string& window, int pageWidth, int pageHeight, int width, int height)
+{
+    const face::WindowLayout* w = windowNamed(window);
+    const face::Point p = w ? face::placedAt(*w, pageWidth, pageHeight, width, height) : face::Point{0, 0};
+    return "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]";
 }
 
 // Where a window of that outer size first goes on a page of that size.
@@ -468,12 +576,16 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("running", &running);
     emscripten::function("timerFired", &timerFired);
     emscripten::function("keyDown", &keyDown);
+    emscripten::function("keyRepeated", &keyRepeated);
     emscripten::function("keyUp", &keyUp);
+    emscripten::function("keyboardLost", &keyboardLost);
     emscripten::function("mousePress", &mousePress);
     emscripten::function("mouseMove", &mouseMove);
     emscripten::function("mouseRelease", &mouseRelease);
     emscripten::function("mouseLost", &mouseLost);
     emscripten::function("holder", &holder);
+    emscripten::function("errorBoxClosed", &errorBoxClosed);
+    emscripten::function("windowShown", &windowShown);
     emscripten::function("placeForPlay", &placeForPlay);
     emscripten::function("placeOnPage", &placeOnPage);
     emscripten::function("pictureOf", &pictureOf);
@@ -481,5 +593,8 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("stateJson", &stateJson);
     emscripten::function("dataJson", &dataJson);
     emscripten::function("centred", &centred);
+    emscripten::function("dialogKey", &dialogKey);
+    emscripten::function("menuChoice", &menuChoice);
+    emscripten::function("placedAt", &placedAt);
     emscripten::function("decodeFrames", &decodeFrames);
 }

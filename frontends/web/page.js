@@ -8,11 +8,11 @@ import { desk, layout, mainBox, moveMain, pageHeight, pageWidth, placeMain, scal
 import { offerFullscreen } from './page/fullscreen.js';
 import { loadPictures } from './page/pictures.js';
 import { invalidateAll, invalidateRect } from './page/paint.js';
-import { openSplash, showSplash, showAbout, showError, played, started } from './page/windows.js';
+import { openSplash, showSplash, showAbout, openErrorBox, raiseErrorBox, played, started } from './page/windows.js';
 import { closeMenu } from './page/menu.js';
 import { arm, gameNow, pauseClock, resumeClock, stopTimer } from './page/timer.js';
 import { audioHost, closeAudio, resumeAudio, startAudio, suspendAudio } from './page/audio.js';
-import { setActionHandler, stopCtrlRepeat } from './page/input.js';
+import { keyboardLost, setActionHandler } from './page/input.js';
 
 // The tests and the benchmark ask for their hooks before the page loads; a player's
 // page never loads them.
@@ -24,7 +24,8 @@ const host = {
   now: gameNow,
   arm,
   showSplash,
-  showError,
+  openErrorBox,
+  raiseErrorBox,
   moveWindow: moveMain,
   ...audioHost,
 };
@@ -38,14 +39,14 @@ function relayout() {
   invalidateAll();
 }
 
+// A menu item chosen (in the menu or by its shortcut key): what it does is the game's call.
 function runAction(action) {
-  const a = data.actions;
-  if (action === a.about) {
+  const choice = JSON.parse(M.menuChoice(action));
+  if (choice.effect === 'about') {
     showAbout();
-  } else if (action === a.readme || action === a.whatsnew) {
-    const item = data.menu.find((m) => m.action === action);
-    window.open(item.document, '_blank', 'noopener');
-  } else if (action === a.exit) {
+  } else if (choice.effect === 'document') {
+    window.open(choice.document, '_blank', 'noopener');
+  } else if (choice.effect === 'end') {
     exit();
   }
 }
@@ -54,7 +55,6 @@ setActionHandler(runAction);
 // Exit: the game ends and nothing of it stays on the page but a plain end view, whose
 // button starts the page again, as starting the program again would.
 function exit() {
-  stopCtrlRepeat();
   M.quit();
   stopTimer();
   for (const box of desk.querySelectorAll('.window')) box.hidden = true;
@@ -71,12 +71,13 @@ function exit() {
 }
 
 // Hidden means paused: the game's clock stops, so no tick is due, and the sound is
-// suspended; both go on from the same instant when the page shows again. A CTRL held
-// into a hidden page stops repeating, as its release will not come back.
+// suspended; both go on from the same instant when the page shows again. A hidden page
+// has lost the keyboard: a CTRL held into it stops repeating, as its release will not
+// come back.
 document.addEventListener('visibilitychange', () => {
   if (document.hidden) {
+    keyboardLost();
     pauseClock();
-    stopCtrlRepeat();
     suspendAudio();
   } else {
     resumeClock();

@@ -76,6 +76,7 @@ async function open(url, { viewport = { width: 1024, height: 800 }, touch = fals
   return page;
 }
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: TIMEOUT, polling: 10 }, arg);
 const state = (page) => page.evaluate(() => window.dunaclivo.state());
 
@@ -178,6 +179,34 @@ test('the splash comes up alone, centred, the case off the page', async () => {
   await page.close();
 });
 
+test('Return, Enter and Space on the splash press PLAY; Escape and Shift+Return do not', async () => {
+  // keys pressed, whether PLAY is pressed
+  const cases = [
+    [['Escape'], false],
+    [['Shift+Enter'], false],
+    [['Enter'], true],
+    [['NumpadEnter'], true],
+    [['Space'], true],
+  ];
+  for (const [keys, plays] of cases) {
+    const page = await open(url);
+    for (const key of keys) {
+      const [mod, k] = key.includes('+') ? key.split('+') : [null, key];
+      if (mod) await page.keyboard.down(mod);
+      await page.keyboard.press(k);
+      if (mod) await page.keyboard.up(mod);
+    }
+    if (plays) {
+      await until(page, () => document.getElementById('splash').hidden && window.dunaclivo.keyboardOwner() === 'game')
+        .catch(() => { throw new Error(`${keys} did not press PLAY`); });
+    } else {
+      await sleep(200);
+      expect(!(await page.$eval('#splash', (b) => b.hidden)), `${keys} pressed PLAY`);
+    }
+    await page.close();
+  }
+});
+
 test('the loading view is there at once and the splash is up before the sounds have arrived', async () => {
   // The game's WebAssembly held back 1.5 s and the sounds 3 s.
   const slowUrl = await serve(['--delay', 'dunaclivo.wasm=1500', '--delay', 'SOUND/=3000']);
@@ -276,6 +305,37 @@ test('the case follows a left drag on its face, not one on ON/OFF', async () => 
   await page.close();
 });
 
+test('a hold whose release the page never hears of ends at the next move, with no click', async () => {
+  const page = await open(url);
+  await play(page);
+  const cdp = await page.target().createCDPSession();
+  const mouse = (type, x, y, buttons) => cdp.send('Input.dispatchMouseEvent',
+    { type, x, y, button: type === 'mouseMoved' ? 'none' : 'left', buttons, clickCount: 1 });
+  const look = () => page.evaluate(() => ({
+    sound: window.dunaclivo.visible('Im_Sound'), state: window.dunaclivo.state(),
+    face: document.getElementById('face').getBoundingClientRect().toJSON(), hint: document.getElementById('face').title,
+  }));
+  // SOUND held down: its pressed look.
+  const r = await rectOf(page, 'Im_Sound');
+  await mouse('mousePressed', r.x + 5, r.y + 5, 1);
+  const held = await look();
+  expect(!held.sound, 'SOUND does not look pressed');
+  // The button is let go outside the browser: the next move the page sees has it up.
+  await mouse('mouseMoved', 1000, 780, 0);
+  const after = await look();
+  expect(after.sound, 'SOUND kept its pressed look after its release outside');
+  expect(after.state.Suono === held.state.Suono, 'the release outside clicked SOUND');
+  // The face neither follows the pointer nor has a hold: back over the face, the case
+  // stays where it is and shows its hints again.
+  const on = await rectOf(page, 'Im_OnOff');
+  await mouse('mouseMoved', on.x + 3, on.y + 3, 0);
+  const back = await look();
+  expect(back.face.x === held.face.x && back.face.y === held.face.y, 'the case followed the pointer with the button up');
+  const hint = await page.evaluate(() => window.dunaclivo.elementHint('Im_OnOff'));
+  expect(back.hint === hint && hint, `over ON/OFF the hint is ${JSON.stringify(back.hint)}, not ${JSON.stringify(hint)}`);
+  await page.close();
+});
+
 test('ON/OFF switches the hand-held on and off', async () => {
   const page = await open(url);
   await play(page);
@@ -333,7 +393,7 @@ test('a held arrow moves the bike one lane', async () => {
 test('a held CTRL collects the wrench beside the bike', async () => {
   const page = await open(url);
   await riding(page);
-  // CTRL goes down once and stays down: the page repeats its press meanwhile. A wrench
+  // CTRL goes down once and stays down: the game repeats its press meanwhile. A wrench
   // comes only to a bike that has lost a life, 10 to 45 s into its ride: the test lets
   // the first opponent hit, then steers clear of the front row, takes the fuel pumps on
   // its way and, when a wrench shows, moves to its side; the next repeat collects it.
@@ -367,6 +427,39 @@ test('a held CTRL collects the wrench beside the bike', async () => {
   }
   await page.keyboard.up('Control');
   expect(collected, 'no wrench was collected while CTRL was held');
+  await page.close();
+});
+
+test('a held CTRL repeats on the game\'s clock, the browser\'s own repeats dropped, until the keyboard is lost', async () => {
+  const page = await open(url);
+  await play(page);
+  // Switched off, nothing else wakes the game's timer: every wake now is START's repeat.
+  const wakes = () => page.evaluate(() => window.dunaclivo.wakes.slice());
+  await sleep(200);
+  const before = (await wakes()).length;
+  const pressedAt = await page.evaluate(() => window.dunaclivo.gameNow());
+  await page.keyboard.down('Control');
+  // The browser's own repeats (keydown with repeat set) for 300 ms: none starts the delay again.
+  for (let i = 0; i < 6; i++) {
+    await sleep(50);
+    await page.keyboard.down('Control');
+  }
+  await until(page, (n) => window.dunaclivo.wakes.length >= n + 12, before);
+  const dues = (await wakes()).slice(before);
+  const delay = dues[0] - pressedAt;
+  expect(delay >= 499 && delay < 650, `the first repeat came ${delay} ms after the press`);
+  // The interval counts from the first repeat's delivery, then from each due time.
+  const steps = dues.slice(1).map((d, i) => d - dues[i]);
+  expect(steps[0] >= 33 && steps[0] < 66 && steps.slice(1).every((s) => s > 0 && s % 33 === 0),
+         `repeats ${steps.join(', ')} ms apart, not every 33 ms`);
+  // The menu takes the keyboard: CTRL's release will not come back, so it stops repeating.
+  await openMenu(page);
+  await sleep(100);
+  const lost = (await wakes()).length;
+  await sleep(300);
+  const after = (await wakes()).length;
+  expect(after === lost, `${after - lost} repeats after the menu took the keyboard`);
+  await page.keyboard.up('Control');
   await page.close();
 });
 
@@ -422,10 +515,21 @@ test('a right click opens the menu at the pointer; F1 opens the about window onc
   expect(about.x === 0 && about.y === 0, `the about window is at ${about.x}, ${about.y}`);
   expect(about.text.includes('This is my profile...'), 'the about window lacks its texts');
   expect(await page.evaluate(() => window.dunaclivo.keyboardOwner()) === 'about', 'the about window lacks the keyboard');
+  // F1 again, now in the about window: it never reaches the game.
+  const keys = await page.evaluate(() => window.dunaclivo.gameKeys.slice());
+  expect(keys[keys.length - 1] === 112, `the game's F1 is not among the keys it was handed: ${keys}`);
   await page.keyboard.press('F1');
+  await frames(page);
+  const later = await page.evaluate(() => window.dunaclivo.gameKeys.slice());
+  expect(later.length === keys.length, `keys handed to the game from the about window: ${later.slice(keys.length)}`);
   expect((await page.$$('#about')).length === 1, 'a second about window');
+  // The about window has no default button: Return leaves it up; Escape closes it and
+  // gives the game back the keyboard.
+  await page.keyboard.press('Enter');
+  expect(!(await page.$eval('#about', (b) => b.hidden)), 'Return closed the about window');
+  await page.keyboard.press('Escape');
+  await until(page, () => document.getElementById('about').hidden && window.dunaclivo.keyboardOwner() === 'game');
   // Shift+F1 in the game is no shortcut.
-  await page.click('#about .close');
   await page.click('#face');
   await page.keyboard.down('Shift');
   await page.keyboard.press('F1');
@@ -439,6 +543,13 @@ test('the menu answers the arrows, Home, End and Return', async () => {
   await play(page);
   await openMenu(page);
   const items = await page.$$eval('#menu .item', (rows) => rows.map((r) => r.innerText.split(/\s/)[0]));
+  // The mnemonics the game names are underlined: Exit's x, no other letter.
+  const labels = await page.$$eval('#menu .item', (rows) => rows.map((r) => r.firstChild.innerHTML));
+  const marked = labels.filter((l) => l.includes('<u>'));
+  expect(JSON.stringify(marked) === '["E<u>x</u>it"]', `underlined: ${JSON.stringify(marked)}`);
+  // A letter that is no mnemonic chooses nothing.
+  await page.keyboard.press('e');
+  expect(!!(await page.$('#menu')) && !(await page.evaluate(() => window.dunaclivo.ended)), 'e chose an item');
   const highlighted = () => page.$eval('#menu', (m) => [...m.querySelectorAll('.item')].findIndex((r) => r.classList.contains('active')));
   const steps = [
     ['ArrowDown', 0], ['ArrowDown', 1], ['ArrowUp', 0], ['ArrowUp', items.length - 1],
@@ -494,17 +605,47 @@ test('the documents open in a new tab', async () => {
   await page.close();
 });
 
-test('the game sounds through the page', async () => {
+// The game's output level sampled every few ms for that long; the number of sounds
+// heard (a level rising out of silence) and the loudest level.
+// heard (a level rising out of silence), the loudest level, and for how many ms of it
+// the track ran (a traffic step, with its tick, comes every few hundred ms).
+async function listen(page, ms) {
+  const got = await page.evaluate((span) => new Promise((resolve) => {
+    const samples = [], t0 = performance.now();
+    const step = () => {
+      samples.push([performance.now(), window.dunaclivo.level(), window.dunaclivo.state().Timer_Pista]);
+      if (performance.now() - t0 < span) setTimeout(step, 4); else resolve(samples);
+    };
+    step();
+  }), ms);
+  let sounds = 0, riding = 0;
+  got.forEach(([t, v, track], i) => {
+    if (v > 0.02 && (i === 0 || got[i - 1][1] < 0.001)) sounds++;
+    if (i > 0 && track) riding += t - got[i - 1][0];
+  });
+  return { sounds, peak: Math.max(...got.map((g) => g[1])), riding };
+}
+
+test('the game sounds through the page: the tick on every traffic step; nothing with SOUND off', async () => {
   const page = await open(url);
   await play(page);
   await switchOn(page);
   await page.keyboard.press('Control');   // the start tune
   await page.waitForFunction(() => window.dunaclivo.audioState() === 'running' && window.dunaclivo.level() > 0.05,
                              { timeout: TIMEOUT, polling: 10 });
-  // SOUND off: the next effects are silent.
+  // Riding, once the start lights' sound is over: the tick is played again on each traffic
+  // step, from its start once it has played to its end.
+  await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
+  await until(page, () => window.dunaclivo.level() === 0);
+  const on = await listen(page, 5000);
+  expect(on.sounds >= 5, `${on.sounds} sounds heard in 5 s, ${on.riding} ms of it riding`);
+  // SOUND off: 5 s of the same ride, where the ticks or a crash would sound, are silent.
   await clickElement(page, 'Im_Sound');
   await until(page, () => window.dunaclivo.state().Suono === 0);
-  await page.waitForFunction(() => window.dunaclivo.level() === 0, { timeout: TIMEOUT, polling: 10 });
+  await until(page, () => window.dunaclivo.level() === 0);
+  const off = await listen(page, 5000);
+  expect(off.riding >= 1500, `the track ran only ${off.riding} ms of the 5 s with SOUND off`);
+  expect(off.peak === 0, `with SOUND off the output reached ${off.peak}`);
   await page.close();
 });
 
@@ -528,6 +669,29 @@ test('a missing sound gives its error text once per text and the game goes on', 
   await until(page, () => window.dunaclivo.errors.length >= 2);
   expect((await page.$$('.errorbox')).length === 1, 'a second box for the same text');
   expect(await page.evaluate(() => window.dunaclivo.keyboardOwner()) === 'game', 'the repeat took the keyboard');
+  // Closed while the step still fails: the next failure opens a box again, with the keyboard.
+  await page.click('.errorbox .client button');
+  const closedAt = await page.evaluate(() => window.dunaclivo.errors.length);
+  await until(page, (n) => window.dunaclivo.errors.length > n, closedAt);
+  expect((await page.$$('.errorbox')).length === 1, 'the same error after its box was closed opened no box');
+  expect((await page.evaluate(() => window.dunaclivo.keyboardOwner())).includes('errorbox'), 'the reopened box lacks the keyboard');
+  // The about window, coming up where the player has moved the box, comes up under it.
+  const bar = await page.$eval('.errorbox .caption', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.move(bar.x + 10, bar.y + bar.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(20, 20, { steps: 4 });
+  await page.mouse.up();
+  await page.mouse.click(face.x + face.width - 10, face.y + 10);
+  await page.keyboard.press('F1');
+  await until(page, () => { const a = document.getElementById('about'); return a && !a.hidden; });
+  const above = await page.$eval('.errorbox', (b) => {
+    const r = b.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+    return { r: r.toJSON(), onTop: !!hit && b.contains(hit), overAbout: r.y < document.getElementById('about').getBoundingClientRect().bottom };
+  });
+  expect(above.overAbout, `the box was not moved over the about window: ${JSON.stringify(above.r)}`);
+  expect(above.onTop, 'the about window came up over the error box');
+  await page.click('#about .close');
   // The game still answers: ON/OFF switches it off, and the effect channel, whose last
   // open failed, reports its own text in a second box.
   await clickElement(page, 'Im_OnOff');
@@ -780,6 +944,34 @@ test('on a phone a finger beside a small control still works it', async () => {
   await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
   await page.touchscreen.tap(...(await beside('Sh_Sx', 'left')));
   await until(page, () => window.dunaclivo.state().Corsia === 1);
+  await page.close();
+});
+
+test('on a phone each arm of the pad works as its key', async () => {
+  const page = await open(url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, touch: true });
+  await page.tap('#splash button');
+  await until(page, () => document.getElementById('splash').hidden);
+  const tap = async (name) => {
+    const r = await rectOf(page, name);
+    await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  await tap('Im_OnOff');
+  await until(page, () => window.dunaclivo.state().Acceso === 1);
+  await tap('Im_Start');
+  await until(page, () => window.dunaclivo.state().Timer_Pista === 1);
+  // arm, what it changes, which way
+  const arms = [
+    ['Sh_Dx', 'Corsia', +1],
+    ['Sh_Sx', 'Corsia', -1],
+    ['Sh_Su', 'Velocita', +1],
+    ['Sh_Giu', 'Velocita', -1],
+  ];
+  for (const [arm, field, way] of arms) {
+    const before = (await state(page))[field];
+    await tap(arm);
+    await until(page, ([f, b, w]) => Math.sign(window.dunaclivo.state()[f] - b) === w, [field, before, way])
+      .catch(() => { throw new Error(`a tap on ${arm} did not move ${field} ${way > 0 ? 'up' : 'down'} from ${before}`); });
+  }
   await page.close();
 });
 

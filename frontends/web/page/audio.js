@@ -1,5 +1,7 @@
 // The game's sound through Web Audio: each decoded clip becomes an AudioBuffer once, and
-// each of the game's channels is a voice that plays one clip from where it stopped.
+// each of the game's channels is a voice that starts its clip at the offset the game
+// gives, or stops it; where a play starts and when it is over is the game's reckoning,
+// on the audio context's clock (audioNow).
 
 let audio = null;   // { ctx, master, clips, voices }
 
@@ -52,40 +54,30 @@ export function outputAnalyser() {
 }
 
 class Voice {
-  constructor() { this.clip = null; this.pos = 0; this.node = null; this.startedAt = 0; this.from = 0; }
-  position() {
-    if (!this.node) return this.pos;
-    return Math.min(this.clip.duration, this.from + (audio.ctx.currentTime - this.startedAt));
-  }
-  playing() { return !!this.node && this.position() < this.clip.duration; }
+  constructor() { this.clip = null; this.node = null; }
   halt() {
     if (!this.node) return;
-    this.pos = this.position();
     this.node.onended = null;
     try { this.node.stop(); } catch (e) { /* already ended */ }
     this.node.disconnect();
     this.node = null;
   }
-  load(clip) { this.halt(); this.clip = clip; this.pos = 0; }
-  play(rewindAtEnd) {
-    if (!this.clip || this.playing()) return;
+  load(clip) { this.halt(); this.clip = clip; }
+  // The clip from `offset` seconds on.
+  start(offset) {
     this.halt();
-    let at = this.pos;
-    if (at >= this.clip.duration && rewindAtEnd) at = 0;
-    if (at >= this.clip.duration) return;
+    if (!this.clip) return;
     const node = audio.ctx.createBufferSource();
     node.buffer = this.clip;
     node.connect(audio.master);
     node.onended = () => {
-      if (this.node === node) { this.pos = this.clip.duration; this.node = null; node.disconnect(); }
+      if (this.node === node) { this.node = null; node.disconnect(); }
     };
     this.node = node;
-    this.from = at;
-    this.startedAt = audio.ctx.currentTime;
-    node.start(0, at);
+    node.start(0, offset);
   }
   stop() { this.halt(); }
-  close() { this.halt(); this.clip = null; this.pos = 0; }
+  close() { this.halt(); this.clip = null; }
 }
 
 // The game's side of the sound: voices by number (from 1), clips by the game's id.
@@ -106,7 +98,10 @@ export const audioHost = {
     audio.clips.set(id, buffer);
   },
   voiceLoad(voice, clip) { if (audio && voice) audio.voices[voice - 1].load(audio.clips.get(clip) || null); },
-  voicePlay(voice, rewind) { if (audio && voice) audio.voices[voice - 1].play(rewind); },
+  // The sound's clock, in seconds: the context's time (standing still while it is
+  // suspended), or the page's where there is no sound.
+  audioNow() { return audio ? audio.ctx.currentTime : performance.now() / 1000; },
+  voiceStart(voice, offset) { if (audio && voice) audio.voices[voice - 1].start(offset); },
   voiceStop(voice) { if (audio && voice) audio.voices[voice - 1].stop(); },
   voiceClose(voice) { if (audio && voice) audio.voices[voice - 1].close(); },
 };

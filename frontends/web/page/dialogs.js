@@ -1,15 +1,17 @@
 // In-page windows: a box with a caption bar (dragged to move the box) and a client area
 // filled with the elements the core lists, stacked in the order they were raised.
-import { M } from './game.js';
+import { M, data, running } from './game.js';
 import { desk, unit, pageWidth, pageHeight } from './view.js';
 
 let zTop = 10;
-const kAlertLayer = 50000;   // above every other window, below the menu
 
-// Error boxes stay above the other windows, as alerts: one raised by the creation
-// handler is not hidden by the splash that comes up after it.
+function toFront(box) { box.style.zIndex = String(++zTop); }
+
+// A window brought to the front. Another window than an error box coming up is told to
+// the game, which raises its error boxes above it, so that none is hidden.
 export function raise(box) {
-  box.style.zIndex = String((box.classList.contains('errorbox') ? kAlertLayer : 0) + ++zTop);
+  toFront(box);
+  if (!box.classList.contains('errorbox') && running()) M.windowShown();
 }
 
 export function css(c) { return `rgb(${c[0]},${c[1]},${c[2]})`; }
@@ -51,7 +53,7 @@ export function dialog(caption, width, height, background, closable, onClose) {
     bar.addEventListener('pointerup', up);
   });
   desk.appendChild(box);
-  raise(box);
+  toFront(box);
   return { box, client };
 }
 
@@ -100,15 +102,36 @@ export function fillWindow(client, windowData, handlers) {
   }
 }
 
-// Where a window goes when first shown, by its placement in the window data: at its
-// own position, centred on the page, or at the page's top-left corner.
-export function placeFirst(box, placement, left, top) {
-  let at = [left, top];
-  if (placement === 'centred') {
-    at = JSON.parse(M.centred(pageWidth(), pageHeight(), box.offsetWidth, box.offsetHeight));
-  } else if (placement === 'topLeft') {
-    at = [0, 0];
-  }
+// Where the splash or the about window goes when first shown, as the game places it for
+// the page's size; an error box is centred.
+export function placeFirst(box, windowName) {
+  moveTo(box, JSON.parse(M.placedAt(windowName, pageWidth(), pageHeight(), box.offsetWidth, box.offsetHeight)));
+}
+
+export function placeCentred(box) {
+  moveTo(box, JSON.parse(M.centred(pageWidth(), pageHeight(), box.offsetWidth, box.offsetHeight)));
+}
+
+function moveTo(box, at) {
   box.style.left = (at[0] * unit) + 'px';
   box.style.top = (at[1] * unit) + 'px';
+}
+
+// The keys the splash or the about window answers, as the game says: Return, Enter and
+// Space press its default button, Escape closes it; pressDefault and close do it.
+export function answerKeys(box, windowName, pressDefault, close) {
+  box.addEventListener('keydown', (e) => {
+    const k = data.keys;
+    const code = e.key === 'Enter' ? k.return : e.key === 'Escape' ? k.escape : e.key === ' ' ? k.space : 0;
+    if (!code) return;
+    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    const answer = M.dialogKey(windowName, code, mods);
+    if (answer === data.dialogKeys.pressDefault) {
+      e.preventDefault();
+      pressDefault();
+    } else if (answer === data.dialogKeys.close) {
+      e.preventDefault();
+      close();
+    }
+  });
 }

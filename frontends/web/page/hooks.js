@@ -7,6 +7,7 @@ import { paintStats, pendingRects } from './paint.js';
 import { gameNow, timerArmed, timerStats } from './timer.js';
 import { audioState, outputAnalyser } from './audio.js';
 import { errorLog } from './windows.js';
+import { keyLog } from './input.js';
 
 const kKept = 4096;   // the most entries a list keeps: the oldest go first
 function keep(list, entry) {
@@ -17,7 +18,9 @@ function keep(list, entry) {
 export function install() {
   const hooks = {
     errors: [],      // every error text shown, repeats included
+    gameKeys: [],    // the code of every key press handed to the game
     lateness: [],    // how late each timer wake came, ms
+    wakes: [],       // the due time on the game's clock of each timer wake
     paintLog: null,  // set to [] to record each frame's time and rectangles
     get ready() { return status.ready; },
     get failed() { return status.failed; },
@@ -55,6 +58,10 @@ export function install() {
       const r = canvas.getBoundingClientRect();
       return e && { x: r.left + e.rect[0] * unit, y: r.top + e.rect[1] * unit, width: e.rect[2] * unit, height: e.rect[3] * unit };
     },
+    elementHint(name) {
+      const e = elementNamed(name);
+      return e && e.hint;
+    },
     keyboardOwner() {
       const a = document.activeElement;
       if (a === canvas) return 'game';
@@ -63,7 +70,8 @@ export function install() {
     },
   };
   errorLog.observer = (text) => keep(hooks.errors, text);
-  timerStats.observer = (late) => keep(hooks.lateness, late);
+  keyLog.observer = (code) => keep(hooks.gameKeys, code);
+  timerStats.observer = (late, due) => { keep(hooks.lateness, late); keep(hooks.wakes, due); };
   paintStats.observer = (rects) => { if (hooks.paintLog) keep(hooks.paintLog, { t: performance.now(), rects }); };
   window.dunaclivo = hooks;
 }

@@ -5,9 +5,16 @@ import { M, data, running, elementNamed } from './game.js';
 import { canvas, desk, facePoint, unit } from './view.js';
 import { closeMenu, openMenu } from './menu.js';
 
-const VK = { Control: 17, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, F1: 112, F2: 113, F3: 114 };
-// A held key repeats at the desktop's usual delay and rate.
-const REPEAT_DELAY_MS = 500, REPEAT_INTERVAL_MS = 33;
+// The browser's key names as the game's key codes (from the game's data).
+let vk = null;
+function keyCodes() {
+  if (!vk) {
+    const k = data.keys;
+    vk = { Control: k.control, ArrowLeft: k.left, ArrowUp: k.up, ArrowRight: k.right, ArrowDown: k.down,
+           F1: k.f1, F2: k.f2, F3: k.f3 };
+  }
+  return vk;
+}
 
 let runAction = () => {};
 
@@ -17,27 +24,25 @@ function mods(e, extra) {
 }
 
 function vkOf(e) {
-  if (e.key === 'Control' || e.code === 'ControlLeft' || e.code === 'ControlRight') return VK.Control;
-  return VK[e.key] || 0;
+  const codes = keyCodes();
+  if (e.key === 'Control' || e.code === 'ControlLeft' || e.code === 'ControlRight') return codes.Control;
+  return codes[e.key] || 0;
 }
 
-// CTRL stands for START, whose held press repeats; modifiers do not auto-repeat in
-// every browser, so the page repeats it unless the browser does.
-let ctrlRepeat = null;
-function startCtrlRepeat() {
-  stopCtrlRepeat();
-  ctrlRepeat = setTimeout(function tick() {
-    ctrlRepeat = setTimeout(tick, REPEAT_INTERVAL_MS);
-    keyDown(VK.Control, 2);
-  }, REPEAT_DELAY_MS);
+// The page lost the keyboard: a held START stops repeating (the game repeats it, and its
+// release will not come back here).
+export function keyboardLost() {
+  if (running()) M.keyboardLost();
 }
-export function stopCtrlRepeat() {
-  if (ctrlRepeat !== null) { clearTimeout(ctrlRepeat); ctrlRepeat = null; }
-}
+
+// A listener told of every key press the page hands the game (the tests').
+export const keyLog = { observer: null };
 
 // A key that is a menu shortcut comes back from the game as its item's action.
-function keyDown(code, m) {
-  const action = M.keyDown(code, m);
+// repeat: the browser's own auto-repeat of a held key.
+function keyDown(code, m, repeat) {
+  if (keyLog.observer) keyLog.observer(code);
+  const action = repeat ? M.keyRepeated(code, m) : M.keyDown(code, m);
   if (action) runAction(action);
 }
 
@@ -48,22 +53,17 @@ canvas.addEventListener('keydown', (e) => {
   const code = vkOf(e);
   // The game's keys are the game's: no scrolling, no help page, no find bar.
   if (code) e.preventDefault();
-  if (code === VK.Control) {
-    if (e.repeat) stopCtrlRepeat();
-    else if (ctrlRepeat === null) startCtrlRepeat();
-  }
-  keyDown(code, mods(e));
+  keyDown(code, mods(e), e.repeat);
 });
 canvas.addEventListener('keyup', (e) => {
   if (!running()) return;
   const code = vkOf(e);
   if (code) e.preventDefault();
-  if (code === VK.Control) stopCtrlRepeat();
   M.keyUp(code, mods(e));
 });
-// Keys released elsewhere never come back: CTRL stops repeating.
-canvas.addEventListener('blur', stopCtrlRepeat);
-window.addEventListener('blur', stopCtrlRepeat);
+// Keys released elsewhere never come back.
+canvas.addEventListener('blur', keyboardLost);
+window.addEventListener('blur', keyboardLost);
 // The game's shortcut keys are held off from the browser wherever the page has focus.
 window.addEventListener('keydown', (e) => {
   if (e.key === 'F1' || e.key === 'F2' || e.key === 'F3') e.preventDefault();
@@ -71,31 +71,47 @@ window.addEventListener('keydown', (e) => {
 
 // ---- mouse ----------------------------------------------------------------------
 
-let held = 0;   // mouse buttons pressed on the face (bit per button)
+// The mouse (and a pen): presses and releases by their mouse events, which carry the
+// click count; moves by pointer events, with the buttons really held.
+// While a button is down the face captures the pointer, so its moves and its release come
+// here wherever it goes. A release the page never hears of (made outside the browser, or
+// the capture taken away) ends the game's hold as the game says: at the next move with
+// the left button up, or at once when the browser cancels the pointer or its capture.
+const kButtonBit = [1, 4, 2];   // e.button -> its bit in e.buttons
+let pressed = 0;   // the buttons pressed on the face and not yet released (e.buttons' bits)
+
+canvas.addEventListener('pointerdown', (e) => {
+  if (running() && e.pointerType !== 'touch') canvas.setPointerCapture(e.pointerId);
+});
 canvas.addEventListener('mousedown', (e) => {
   if (!running() || e.button > 2) return;
   e.preventDefault();
   canvas.focus({ preventScroll: true });
   closeMenu();
-  held |= 1 << e.button;
+  pressed |= kButtonBit[e.button];
   const [x, y] = facePoint(e);
   M.mousePress(e.button, x, y, mods(e), e.detail > 1 && e.detail % 2 === 0);
 });
-window.addEventListener('mousemove', (e) => {
-  if (!running()) return;
+// Moves anywhere on the page: the one that comes back after a release outside may be
+// over the face or beside it.
+window.addEventListener('pointermove', (e) => {
+  if (!running() || e.pointerType === 'touch') return;
+  // A button found up was released where the page never heard of it (a move that
+  // changes a button is followed by that button's own mouse event).
+  if (e.button < 0) pressed &= e.buttons;
+  if (e.target !== canvas && !pressed && !M.holder()) return;
   const [x, y] = facePoint(e);
-  if (held) {
-    M.mouseMove(x, y, mods(e));
-  } else if (e.target === canvas) {
+  M.mouseMove(x, y, mods(e));
+  if (e.target === canvas && !M.holder()) {
     const hit = M.topmostAt(x, y);
     const el = hit ? data.elements[hit - 1] : null;
     canvas.style.cursor = el ? el.cursor : 'default';
     canvas.title = el ? el.hint : '';
   }
 });
-window.addEventListener('mouseup', (e) => {
-  if (!running() || !(held & (1 << e.button))) return;
-  held &= ~(1 << e.button);
+canvas.addEventListener('mouseup', (e) => {
+  if (!running() || e.button > 2 || !(pressed & kButtonBit[e.button])) return;
+  pressed &= ~kButtonBit[e.button];
   const [x, y] = facePoint(e);
   M.mouseRelease(e.button, x, y, mods(e));
   if (e.button === 2) {
@@ -103,12 +119,35 @@ window.addEventListener('mouseup', (e) => {
     openMenu(e.clientX - d.left, e.clientY - d.top, runAction);
   }
 });
+// The browser cancelled the pointer or took the capture away with a button still down
+// (after a release the capture goes only once its mouseup is handled): no release will
+// come here.
+function pointerLost(e) {
+  if (!running() || e.pointerType === 'touch' || !pressed) return;
+  pressed = 0;
+  const [x, y] = facePoint(e);
+  M.mouseLost(x, y);
+}
+canvas.addEventListener('pointercancel', pointerLost);
+canvas.addEventListener('lostpointercapture', pointerLost);
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
 // ---- touch ----------------------------------------------------------------------
 
-const touchKeys = { Sh_Su: VK.ArrowUp, Sh_Sx: VK.ArrowLeft, Sh_Dx: VK.ArrowRight, Sh_Giu: VK.ArrowDown, Im_Start: VK.Control };
-const touchButtons = new Set(['Im_OnOff', 'Im_Sound', 'Im_ACL']);
+// The case's key spots, from the game's data: the pad's arms and START pressed as their
+// keys, the case buttons as clicks.
+let spots = null;
+function keySpots() {
+  if (!spots) {
+    spots = { keys: {}, buttons: new Set() };
+    for (const s of data.keySpots) {
+      const name = data.elements[s.element].name;
+      if (s.key) spots.keys[name] = s.key;
+      else spots.buttons.add(name);
+    }
+  }
+  return spots;
+}
 const touches = new Map();   // identifier -> { key } or { button }
 
 // What a finger touches: the pad's areas, START and the case buttons by their
@@ -118,8 +157,9 @@ const touches = new Map();   // identifier -> { key } or { button }
 const kFingerCss = 44;
 function touchedElement(x, y) {
   const reach = kFingerCss / unit;
+  const { keys, buttons } = keySpots();
   let best = null, bestDistance = Infinity;
-  for (const name of [...Object.keys(touchKeys), ...touchButtons]) {
+  for (const name of [...Object.keys(keys), ...buttons]) {
     const [l, t, w, h] = elementNamed(name).rect;
     const gx = Math.max(0, (reach - w) / 2), gy = Math.max(0, (reach - h) / 2);
     if (x < l - gx || x >= l + w + gx || y < t - gy || y >= t + h + gy) continue;
@@ -142,15 +182,15 @@ canvas.addEventListener('touchstart', (e) => {
   if (!running()) return;
   e.preventDefault();
   canvas.focus({ preventScroll: true });
+  const { keys, buttons } = keySpots();
   for (const t of e.changedTouches) {
     const [x, y] = facePoint(t);
     const name = touchedElement(x, y);
-    if (name in touchKeys) {
-      const key = touchKeys[name];
+    if (name in keys) {
+      const key = keys[name];
       touches.set(t.identifier, { key });
-      if (key === VK.Control) startCtrlRepeat();
-      keyDown(key, key === VK.Control ? 2 : 0);
-    } else if (touchButtons.has(name)) {
+      keyDown(key, key === data.keys.control ? 2 : 0, false);
+    } else if (buttons.has(name)) {
       touches.set(t.identifier, { button: name });
       M.mousePress(0, ...onButton(name, x, y), 8, false);
     }
@@ -165,7 +205,6 @@ function touchEnd(e) {
     if (!touch) continue;
     touches.delete(t.identifier);
     if (touch.key !== undefined) {
-      if (touch.key === VK.Control) stopCtrlRepeat();
       M.keyUp(touch.key, 0);
     } else if (touch.button) {
       const [x, y] = facePoint(t);

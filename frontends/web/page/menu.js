@@ -1,6 +1,7 @@
 // The popup menu from the core's menu data, at the pointer on a right release. The
 // arrows move the highlight over the items (round the ends), Home and End go to the
-// first and last, Return or Space chooses the highlighted one, a mnemonic its item.
+// first and last, Return or Space chooses the highlighted one, a mnemonic (the letter
+// the game names for the item) its item.
 import { data } from './game.js';
 import { canvas, desk, unit } from './view.js';
 
@@ -34,10 +35,10 @@ export function openMenu(clientX, clientY, choose) {
     row.setAttribute('role', 'menuitem');
     row.dataset.name = item.name;
     const label = document.createElement('span');
-    if (item.mnemonic >= 0) {
+    if (item.underline >= 0) {
       const u = document.createElement('u');
-      u.textContent = item.caption[item.mnemonic];
-      label.append(item.caption.slice(0, item.mnemonic), u, item.caption.slice(item.mnemonic + 1));
+      u.textContent = item.caption[item.underline];
+      label.append(item.caption.slice(0, item.underline), u, item.caption.slice(item.underline + 1));
     } else {
       label.textContent = item.caption;
     }
@@ -73,7 +74,7 @@ export function openMenu(clientX, clientY, choose) {
     }
     const k = e.key.toLowerCase();
     for (const item of data.menu) {
-      if (item.mnemonic >= 0 && item.caption[item.mnemonic].toLowerCase() === k) {
+      if (item.mnemonic && item.mnemonic === k) {
         closeMenu();
         choose(item.action);
         return;

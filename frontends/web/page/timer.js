@@ -9,7 +9,8 @@ let armedFor = -1;   // the due time on the game's clock, -1 for none
 let pausedAt = document.hidden ? performance.now() : -1;
 let pausedFor = 0;
 
-// Wakes counted, and a listener told how late each wake came (the benchmark's).
+// Wakes counted, and a listener told how late each wake came and the due time it was
+// armed for (the benchmark's and the tests').
 export const timerStats = { ticks: 0, observer: null };
 export function timerArmed() { return timer !== null; }
 
@@ -44,7 +45,7 @@ export function resumeClock() {
 
 function fire() {
   timer = null;
-  if (armedFor >= 0 && timerStats.observer) timerStats.observer(gameNow() - armedFor);
+  if (armedFor >= 0 && timerStats.observer) timerStats.observer(gameNow() - armedFor, armedFor);
   timerStats.ticks++;
   M.timerFired();
 }

@@ -1,10 +1,10 @@
 // The splash (shown at the first activation, gone for good after PLAY), the about
-// window (one, shown by About, hidden by its close button) and the error boxes (one per
-// distinct text; a repeat is raised, not focused).
+// window (one, shown by About, hidden by its close button) and the error boxes (made,
+// raised and closed as the game says).
 import { M, data, running, status } from './game.js';
 import { counting, LoadError, showLoading } from './loading.js';
 import { canvas, pageWidth } from './view.js';
-import { dialog, fillWindow, placeFirst, raise } from './dialogs.js';
+import { answerKeys, dialog, fillWindow, placeCentred, placeFirst, raise } from './dialogs.js';
 
 let splash = null;
 let splashUp = null;
@@ -22,7 +22,8 @@ export function openSplash() {
   splash.box.id = 'splash';
   splash.box.style.visibility = 'hidden';
   fillWindow(splash.client, s, { Puls_Play: play });
-  placeFirst(splash.box, s.placement, s.left, s.top);
+  answerKeys(splash.box, 'splash', () => pressButton(splash, s.defaultButton), () => {});
+  placeFirst(splash.box, 'splash');
   const pictures = [...splash.client.querySelectorAll('img')].map((img) =>
     counting(img.decode().catch(() => { throw new LoadError(img.getAttribute('src'), 'could not be loaded.'); })));
   splashUp = Promise.all(pictures).then(() => {
@@ -35,6 +36,12 @@ export function openSplash() {
 }
 
 export function showSplash() { openSplash(); }
+
+// A window's default button (by its name in the window data) pressed from the keyboard.
+function pressButton(win, name) {
+  const button = name && win.client.querySelector(`[data-name="${name}"]`);
+  if (button) button.click();
+}
 
 // PLAY before the game has started (its sounds or the case's pictures still on their
 // way) is carried out as soon as it has.
@@ -62,17 +69,19 @@ let aboutShownOnce = false;
 export function showAbout() {
   const s = data.about;
   if (!about) {
-    about = dialog(s.caption, s.width, s.height, s.background, s.closable, () => {
+    const close = () => {
       about.box.hidden = true;
       canvas.focus({ preventScroll: true });
-    });
+    };
+    about = dialog(s.caption, s.width, s.height, s.background, s.closable, close);
     about.box.id = 'about';
     fillWindow(about.client, s, {});
+    answerKeys(about.box, 'about', () => pressButton(about, s.defaultButton), close);
   }
   about.box.hidden = false;
   if (!aboutShownOnce) {
     aboutShownOnce = true;
-    placeFirst(about.box, s.placement, s.left, s.top);
+    placeFirst(about.box, 'about');
   }
   raise(about.box);
   about.box.focus({ preventScroll: true });
@@ -81,11 +90,19 @@ export function showAbout() {
 // A listener told of every error text shown, repeats included (the tests').
 export const errorLog = { observer: null };
 
+// The error boxes the game asked for, by text. The game decides which text opens a box
+// and which raises the one showing; the page makes, raises and closes them, and tells
+// the game when the player closes one.
 const errorBoxes = new Map();
-export function showError(text) {
+
+export function raiseErrorBox(text) {
   if (errorLog.observer) errorLog.observer(text);
   const open = errorBoxes.get(text);
-  if (open) { raise(open.box); return; }
+  if (open) raise(open.box);
+}
+
+export function openErrorBox(text) {
+  if (errorLog.observer) errorLog.observer(text);
   const returnTo = document.activeElement;
   const d = dialog(data.title, 0, 0, null, true, () => close());
   d.box.classList.add('errorbox');
@@ -100,6 +117,7 @@ export function showError(text) {
   const close = () => {
     d.box.remove();
     errorBoxes.delete(text);
+    if (running()) M.errorBoxClosed(text);
     if (document.activeElement === document.body || !document.activeElement) {
       (returnTo && returnTo.isConnected && !returnTo.hidden ? returnTo : canvas).focus({ preventScroll: true });
     }
@@ -109,6 +127,6 @@ export function showError(text) {
     if (e.key === 'Enter' || e.key === 'Escape' || e.key === ' ') { e.preventDefault(); close(); }
   });
   errorBoxes.set(text, d);
-  placeFirst(d.box, 'centred', 0, 0);
+  placeCentred(d.box);
   ok.focus({ preventScroll: true });
 }
