@@ -10,6 +10,7 @@
 #include "qt/about_form.h"
 #include "qt/face_pictures.h"
 #include "qt/main_window.h"
+#include "qt/popup_menu.h"
 #include "qt/program.h"
 #include "qt/shell_open.h"
 #include "face/windows.h"
@@ -535,6 +536,7 @@ private slots:
         // The menu opens at a right click and from the keyboard (held down until the menu
         // shows, as a hand does: the compositor grants a menu only for the latest input).
         // A screenshot shows it over the case at the click.
+        QMenu* menu = window.popupMenu();
         const QPoint onCase = *at + QPoint(60, 600);
         const QRect besideOpening(onCase + QPoint(10, 5), QSize(100, 20));
         QVERIFY2(shot->redIn(besideOpening) > 1000, describe(shot));
@@ -549,8 +551,8 @@ private slots:
         };
         for (const auto& [name, press, release] : openings) {
             QVERIFY2(xdo(press), name);
-            QTRY_VERIFY2(splash.PM_Menu->isVisible(), name);
-            QVERIFY2(QTest::qWaitForWindowExposed(splash.PM_Menu), name);
+            QTRY_VERIFY2(menu->isVisible(), name);
+            QVERIFY2(QTest::qWaitForWindowExposed(menu), name);
             if (!release.isEmpty())
                 QVERIFY2(xdo(release), name);
             if (release.isEmpty()) {
@@ -558,9 +560,9 @@ private slots:
                 QVERIFY2(menuShot && menuShot->redIn(besideOpening) == 0, describe(menuShot));
             }
             QTest::qWait(200);
-            QVERIFY2(splash.PM_Menu->isVisible(), name);
+            QVERIFY2(menu->isVisible(), name);
             QVERIFY(key(QStringLiteral("Escape")));
-            QTRY_VERIFY2(!splash.PM_Menu->isVisible(), name);
+            QTRY_VERIFY2(!menu->isVisible(), name);
         }
 
         // A left drag on the face moves the window with the pointer (the compositor's move).
