@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -236,7 +237,11 @@ private slots:
             QTRY_VERIFY(menu->isVisible());
             QCOMPARE(menu->pos(), window->mapToGlobal(window->rect().center()));
         } else {
-            QTest::qWait(100);
+            // Anything the key set going is queued before this: once it has run, the
+            // key has been dealt with.
+            bool later = false;
+            QTimer::singleShot(0, [&later] { later = true; });
+            QTRY_VERIFY(later);
             QVERIFY(!menu->isVisible());
         }
     }
