@@ -2,10 +2,10 @@
 
 #include "qt/accessibility.h"
 #include "qt/cursors.h"
+#include "qt/popup_menu.h"
 #include "qt/window_data.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -144,12 +144,11 @@ void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
     update();
 }
 
-void MainWindow::setPopupMenu(QMenu* menu, const QList<QAction*>& shortcutActions)
+void MainWindow::makePopupMenu(ShellOpener& shell, std::function<AboutForm*()> about)
 {
-    menu_ = menu;
-    addActions(shortcutActions);
+    menu_ = new PopupMenu(this, shell, std::move(about));
     // The open menu takes the mouse: a left release during it never comes here.
-    connect(menu, &QMenu::aboutToShow, this, &MainWindow::endLostHold);
+    connect(menu_, &QMenu::aboutToShow, this, &MainWindow::endLostHold);
 }
 
 void MainWindow::endLostHold()

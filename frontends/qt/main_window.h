@@ -11,20 +11,21 @@
 #include "face/windows.h"
 #include "game/form1.h"
 
-#include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
-class QAction;
 class QPainter;
-class QMenu;
 
 namespace qt {
+class AboutForm;
 class AccessibleFace;
+class PopupMenu;
+class ShellOpener;
 
 class MainWindow : public QWidget, public game::WindowHost {
     Q_OBJECT
@@ -37,9 +38,11 @@ public:
     void attach(game::TForm1& form, platform::TimerQueue& timers);
     game::TForm1* form() const { return form_; }
 
-    // The menu a right-button release opens, and the actions whose shortcut keys work
-    // while this window is active.
-    void setPopupMenu(QMenu* menu, const QList<QAction*>& shortcutActions);
+    // Makes the window's popup menu (once): a right-button release or the keyboard's
+    // menu keys open it, and its shortcut keys work while this window is active. about
+    // gives the about window that the menu's About shows.
+    void makePopupMenu(ShellOpener& shell, std::function<AboutForm*()> about);
+    PopupMenu* popupMenu() const { return menu_; }
     void setSplash(QWidget* splash) { splash_ = splash; }
 
     // Brings the program up: the window shown off screen at -480, 0, where its first
@@ -96,7 +99,7 @@ private:
     std::unique_ptr<controls::FaceMouse> mouse_;
     std::unique_ptr<controls::KeyboardInput> keyboard_;
     FacePictures pictures_;
-    QMenu* menu_ = nullptr;
+    PopupMenu* menu_ = nullptr;   // a child of this window
     QWidget* splash_ = nullptr;
     std::unique_ptr<AccessibleFace> accessible_;   // stand-ins and LCD text for screen readers
     QPoint requested_;      // the outer position last asked for

@@ -163,11 +163,10 @@ Program::Program(const Services& services) : owned_(std::make_unique<Owned>())
     // The splash and about windows belong to the main window (transient for it), so the
     // desktop lists the program once.
     splash_->setParent(window_.get(), splash_->windowFlags());
-    // The about window is made when the menu first asks for it.
-    splash_->setAboutForm([this] { return &about(); });
     if (services.splashAtFirstActivation)
         window_->setSplash(splash_.get());
-    window_->setPopupMenu(splash_->PM_Menu, splash_->shortcutActions());
+    // The about window is made when the menu first asks for it.
+    window_->makePopupMenu(*shell_, [this] { return &about(); });
     // The sound output is made once the program has drawn its first frame. Connecting to
     // the sound server starts the client's thread and, where no server answers, a search
     // for one over the session bus: none of it is needed for the first frame, and all of

@@ -1,13 +1,11 @@
 #include "qt/splash_form.h"
 
-#include "qt/about_form.h"
 #include "qt/face_pictures.h"
 #include "qt/main_window.h"
 #include "qt/shell_open.h"
 #include "qt/window_data.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -78,7 +76,6 @@ SplashForm::SplashForm(ShellOpener& shell, std::function<void()> placeMainWindow
     setContextMenuPolicy(Qt::PreventContextMenu);
 
     createElements();
-    createMenu();
 }
 
 void SplashForm::createElements()
@@ -143,60 +140,6 @@ void SplashForm::createElements()
     connect(La_Email, &LinkLabel::clicked, this, &SplashForm::La_EmailClick);
     connect(La_Http, &LinkLabel::clicked, this, &SplashForm::La_HttpClick);
     connect(Puls_Play, &QPushButton::clicked, this, &SplashForm::Puls_PlayClick);
-}
-
-void SplashForm::createMenu()
-{
-    PM_Menu = new QMenu(this);
-    PM_Menu->setObjectName(QStringLiteral("PM_Menu"));
-
-    for (const face::MenuItem& item : face::popupMenu()) {
-        QAction* action = item.separator ? PM_Menu->addSeparator() : PM_Menu->addAction(qt::text(item.caption));
-        action->setObjectName(qt::text(item.name));
-        if (item.shortcutKey) {
-            action->setShortcut(QKeySequence(Qt::Key_F1 + (item.shortcutKey - face::vk::F1)));
-            // Active only while the window holding the action (the main window) is the
-            // active one: the splash and about windows have no menu, so the keys do nothing there.
-            action->setShortcutContext(Qt::WindowShortcut);
-            action->setShortcutVisibleInContextMenu(true);
-        }
-        if (item.isDefault) {
-            QFont bold = PM_Menu->font();
-            bold.setBold(true);
-            action->setFont(bold);
-            PM_Menu->setDefaultAction(action);
-        }
-        if (!item.separator)
-            connect(action, &QAction::triggered, this, [this, choice = item.action] { choose(choice); });
-    }
-    const auto actions = PM_Menu->actions();
-    auto named = [&actions](const char* name) -> QAction* {
-        for (QAction* a : actions)
-            if (a->objectName() == QLatin1String(name))
-                return a;
-        return nullptr;
-    };
-    PM_1About = named("PM_1About");
-    PM_2N1 = named("PM_2N1");
-    PM_3Readme = named("PM_3Readme");
-    PM_4Whatsnew = named("PM_4Whatsnew");
-    PM_5N2 = named("PM_5N2");
-    PM_6Exit = named("PM_6Exit");
-}
-
-void SplashForm::setAboutForm(AboutForm* about)
-{
-    about_ = [about] { return about; };
-}
-
-void SplashForm::setAboutForm(std::function<AboutForm*()> about)
-{
-    about_ = std::move(about);
-}
-
-QList<QAction*> SplashForm::shortcutActions() const
-{
-    return {PM_1About, PM_3Readme, PM_4Whatsnew};
 }
 
 void SplashForm::setVisible(bool visible)
@@ -322,31 +265,5 @@ void SplashForm::La_HttpClick()
 {
     shell_.open(qt::text(face::findElement(face::splashWindow(), "La_Http")->target));
 }
-
-void SplashForm::choose(face::MenuAction action)
-{
-    const face::MenuChoice choice = face::menuChoice(action);
-    switch (choice.effect) {
-    case face::MenuEffect::ShowAbout:
-        if (AboutForm* about = aboutForm()) {
-            about->show();
-            about->raise();
-            about->activateWindow();
-        }
-        break;
-    case face::MenuEffect::OpenDocument: shell_.open(QString::fromStdString(choice.document)); break;
-    case face::MenuEffect::EndProgram:
-        // Ends every running event loop, the menu's and a message box's included,
-        // without asking the windows whether they agree to close.
-        QCoreApplication::exit(0);
-        break;
-    case face::MenuEffect::Nothing: break;
-    }
-}
-
-void SplashForm::PM_1AboutClick() { choose(face::MenuAction::About); }
-void SplashForm::PM_3ReadmeClick() { choose(face::MenuAction::Readme); }
-void SplashForm::PM_4WhatsnewClick() { choose(face::MenuAction::Whatsnew); }
-void SplashForm::PM_6ExitClick() { choose(face::MenuAction::Exit); }
 
 } // namespace qt

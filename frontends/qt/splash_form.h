@@ -1,11 +1,6 @@
 #pragma once
 
-#include "face/windows.h"
-
-#include <QAction>
 #include <QLabel>
-#include <QList>
-#include <QMenu>
 #include <QPoint>
 #include <QPushButton>
 #include <QSize>
@@ -15,7 +10,6 @@
 #include <functional>
 
 namespace qt {
-class AboutForm;
 class ShellOpener;
 
 // A label that reports a left click (press and release inside it), as a link.
@@ -35,23 +29,12 @@ private:
     bool pressed_ = false;
 };
 
-// The splash window: greets the user once, brings the main window into view
-// with PLAY, and owns the popup menu that the main window uses as its own.
+// The splash window: greets the user once and brings the main window into view with PLAY.
 class SplashForm : public QWidget {
     Q_OBJECT
 public:
     // placeMainWindowForPlay brings the main window into view; PLAY calls it once.
     SplashForm(ShellOpener& shell, std::function<void()> placeMainWindowForPlay);
-
-    // The about window, created after the splash window; or where to get it when the
-    // menu asks for it (it may be made only then).
-    void setAboutForm(AboutForm* about);
-    void setAboutForm(std::function<AboutForm*()> about);
-    AboutForm* aboutForm() const { return about_ ? about_() : nullptr; }
-
-    // The menu items that carry a shortcut key (F1, F2, F3), for the main window
-    // to add to itself so that the keys work there.
-    QList<QAction*> shortcutActions() const;
 
     // Elements, in creation order.
     QLabel* Im_Piccina = nullptr;
@@ -63,25 +46,10 @@ public:
     LinkLabel* La_Http = nullptr;
     QPushButton* Puls_Play = nullptr;
 
-    // The popup menu and its items, top to bottom.
-    QMenu* PM_Menu = nullptr;
-    QAction* PM_1About = nullptr;
-    QAction* PM_2N1 = nullptr;
-    QAction* PM_3Readme = nullptr;
-    QAction* PM_4Whatsnew = nullptr;
-    QAction* PM_5N2 = nullptr;
-    QAction* PM_6Exit = nullptr;
-
 public slots:
     void Puls_PlayClick();
     void La_EmailClick();
     void La_HttpClick();
-    void PM_1AboutClick();
-    void PM_3ReadmeClick();
-    void PM_4WhatsnewClick();
-    void PM_6ExitClick();
-    // Carries out what choosing a menu item does (face::menuChoice).
-    void choose(face::MenuAction action);
 
     // Centres the window on the primary display the first time it is shown.
     void setVisible(bool visible) override;
@@ -94,13 +62,11 @@ protected:
 
 private:
     void createElements();
-    void createMenu();
     void recentre(bool final);
     void checkCentring(bool final);
 
     ShellOpener& shell_;
     std::function<void()> placeMainWindowForPlay_;
-    std::function<AboutForm*()> about_;
     bool shownBefore_ = false;
     bool centring_ = false;   // first showing: follow the frame size the window manager settles on
     QSize outerUsed_;         // outer size the current position was computed from

@@ -39,7 +39,13 @@ start_xvfb "$WORK" $((1024 * SCALE))x$((768 * SCALE))x24 || { echo "SKIP: no X s
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/bus.log" 2>&1 &
 BUS_PID=$!
-sleep 1
+# The launcher takes its name on the session bus once the accessibility bus is up.
+a11y_bus_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+for _ in $(seq 100); do a11y_bus_up && break; sleep 0.1; done
+a11y_bus_up || { echo "FAIL: the accessibility bus did not come up"; sed 's/^/  bus: /' "$WORK/bus.log"; exit 1; }
 
 cd "$PLAY_DIR"
 QT_SCALE_FACTOR=$SCALE QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb ./dunaclivo >"$WORK/game.log" 2>&1 &

@@ -11,7 +11,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 failures = []
 
@@ -81,6 +81,58 @@ def pump(seconds, until=lambda: False):
     while time.time() < end and not until():
         context.iteration(False)
         time.sleep(0.01)
+
+
+def x_focus_on(title):
+    """Waits until the X server gives the keyboard to the window with this title: keys
+    sent after that reach it."""
+    ids = subprocess.run(["xdotool", "search", "--name", "^%s$" % re.escape(title)],
+                         capture_output=True, text=True).stdout.split()
+    for _ in range(100):
+        focus = subprocess.run(["xdotool", "getwindowfocus", "-f"], capture_output=True, text=True).stdout.strip()
+        if focus in ids:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def menu_mapped():
+    """Waits until the popup menu's window is on the X server: the program has opened the
+    menu, so a key sent now reaches it."""
+    for _ in range(100):
+        out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+        for m in re.finditer(r'(0x[0-9a-f]+) "Dunaclivo": \("dunaclivo" "Dunaclivo"\)', out):
+            state = subprocess.run(["xwininfo", "-id", m.group(1)], capture_output=True, text=True).stdout
+            if "IsViewable" in state:
+                return True
+        time.sleep(0.05)
+    return False
+
+
+def program_hears(event, program_window):
+    """Waits until the program knows of a listener for the event, so that it sends such
+    events: the registry lists the listener, and the program then answers a call (the
+    registry told it of the listener before answering, and the program takes its
+    messages in order)."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    for _ in range(100):
+        listeners = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                                  "GetRegisteredEvents", None, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        # Listed in D-Bus form: "Object:StateChanged:Focused".
+        if any(e.lower() == event.replace("-", "") for _, e in listeners):
+            break
+        time.sleep(0.1)
+    else:
+        print("registered events: %s" % listeners)
+        return False
+    # The registry told the program before it answered; this call reaches the program after that.
+    program_window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return True
 
 
 def inside(inner, outer):
@@ -240,11 +292,12 @@ if play is not None:
 # reported centre chooses that item.
 focused = []
 pyatspi.Registry.registerEventListener(lambda e: focused.append(e.source), "object:state-changed:focused")
-pump(0.3)
+check(program_hears("object:state-changed:focused", main), "the program hears of the focus listener")
+check(x_focus_on("Dunaclivo 2.00"), "the main window has the keyboard")
 mx, my = x_geometry("Dunaclivo 2.00")[:2]
 click = (mx + 60 * SCALE, my + 600 * SCALE)
 subprocess.run(["xdotool", "mousemove", str(click[0]), str(click[1]), "click", "3"])
-time.sleep(0.5)
+check(menu_mapped(), "a right click maps the menu's window")
 subprocess.run(["xdotool", "key", "Down"])
 pump(3, lambda: any(n.getRoleName() == "menu item" for n in focused))
 items_seen = [n for n in focused if n.getRoleName() == "menu item"]
@@ -292,8 +345,10 @@ if items_seen:
     # Opened from the keyboard and chosen through AT-SPI: Exit ends the program.
     focused.clear()
     subprocess.run(["xdotool", "mousemove", str(click[0]), str(click[1]), "click", "1"])
-    time.sleep(0.3)
-    subprocess.run(["xdotool", "key", "shift+F10", "Down"])
+    check(x_focus_on("Dunaclivo 2.00"), "a click on the case gives the main window the keyboard back")
+    subprocess.run(["xdotool", "key", "shift+F10"])
+    check(menu_mapped(), "Shift+F10 maps the menu's window")
+    subprocess.run(["xdotool", "key", "Down"])
     pump(3, lambda: any(n.getRoleName() == "menu item" for n in focused))
     reopened = [n for n in focused if n.getRoleName() == "menu item"]
     check(len(reopened) > 0, "Shift+F10 opens the menu (%s)" % [(n.getRoleName(), n.name) for n in focused])

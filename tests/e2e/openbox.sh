@@ -115,6 +115,40 @@ ok() {
   PASSED=$((PASSED + 1))
 }
 
+# openbox has handled what a program asked for at start-up: its main window taken off
+# the desktop (unmapped, and openbox's WM_STATE gone from it) and its splash, mapped
+# after that, managed (openbox's WM_STATE on it). openbox takes a client's requests in
+# the order they were made, so nothing asked before the splash can still be pending.
+#   startup_handled <program's pid>
+startup_handled() {
+  local main splash
+  for _ in $(seq 100); do
+    main=$(xdotool search --all --pid "$1" --name '^Dunaclivo 2\.00$' 2>/dev/null | head -1 || true)
+    splash=$(xdotool search --all --pid "$1" --name '^About Dunax\.\.\.$' 2>/dev/null | head -1 || true)
+    if [[ -n "$main" && -n "$splash" ]] &&
+       xwininfo -id "$main" | grep -q IsUnMapped &&
+       ! xprop -id "$main" WM_STATE | grep -q 'window state' &&
+       xprop -id "$splash" WM_STATE | grep -q 'window state: Normal'; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Asks openbox to activate a window and waits until the X server has given it the
+# keyboard (xdotool's own --sync reads _NET_ACTIVE_WINDOW, which openbox sets apart
+# from the focus): keys sent after that reach the window.
+#   activate <window>
+activate() {
+  xdotool windowactivate "$1" 2>/dev/null
+  for _ in $(seq 100); do
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 start_game() {   # <log name> [folder]
   (cd "${2:-$PLAY_DIR}" && exec env QT_QPA_PLATFORM=xcb "$PLAY_DIR/dunaclivo") >"$WORK/$1.log" 2>&1 &
   GAME_PIDS+=($!)
@@ -133,12 +167,11 @@ for instance in first second; do
     sleep 0.05
   done
   SPLASH=$(wait_window '^About Dunax\.\.\.$') || fail "$instance instance: the splash never showed"
-  for _ in 1 2 3 4 5; do
-    n=$(red_in 0 0 64 768)
-    shots=$((shots + 1))
-    [[ $n -eq 0 ]] || fail "$instance instance: $n red pixels at the screen's left edge with the splash up"
-    sleep 0.2
-  done
+  startup_handled "$GAME_PID" ||
+    fail "$instance instance: openbox has not withdrawn the main window and managed the splash"
+  n=$(red_in 0 0 64 768)
+  shots=$((shots + 1))
+  [[ $n -eq 0 ]] || fail "$instance instance: $n red pixels at the screen's left edge with the splash up"
   ok "$instance instance: no red pixel at the left edge in $shots screenshots before PLAY"
   [[ $instance == first ]] && FIRST_PID=$GAME_PID
 done
@@ -155,7 +188,7 @@ SPLASH=$(wait_window '^About Dunax\.\.\.$') || fail "the second instance's splas
 title_bar_asks "the splash" "$SPLASH" no
 
 # --- Return on the splash is PLAY -------------------------------------------------
-xdotool windowactivate --sync "$SPLASH"
+activate "$SPLASH" || fail "the splash never got the keyboard"
 xdotool key Return
 wait_gone "^About Dunax\\.\\.\\.\$" || fail "Return did not press PLAY (the splash still shows)"
 MAIN=$(wait_window '^Dunaclivo 2\.00$') || fail "after PLAY the main window never showed"
@@ -186,13 +219,14 @@ ok "after PLAY the main window's frame is at $fx,$fy: centred, at the top"
 
 # --- no maximise, and the program survives the desktop's requests ------------------
 title_bar_asks "the main window" "$MAIN" yes
+# A maximise request, then a minimise: openbox gets both in the order they were sent and
+# answers them in turn, so once the window is minimised the maximise request is answered.
 xdotool windowstate --add MAXIMIZED_VERT,MAXIMIZED_HORZ "$MAIN" 2>/dev/null ||
   xdotool windowsize "$MAIN" 100% 100%
-sleep 0.5
+timeout 10 xdotool windowminimize --sync "$MAIN" || fail "the main window was not minimised"
 alive "$SECOND_PID" || fail "a maximise request ended the program"
 [[ "$(size "$MAIN")" == 465x739 ]] || fail "after a maximise request the main window is $(size "$MAIN")"
-xdotool windowminimize --sync "$MAIN"
-xdotool windowactivate --sync "$MAIN"
+activate "$MAIN" || fail "the main window was not restored with the keyboard"
 alive "$SECOND_PID" || fail "minimising ended the program"
 [[ "$(size "$MAIN")" == 465x739 ]] || fail "after minimise and restore the main window is $(size "$MAIN")"
 ok "the main window cannot be maximised and survives a maximise request and a minimise"
@@ -201,7 +235,7 @@ ok "the main window cannot be maximised and survives a maximise request and a mi
 xdotool key F1
 ABOUT=$(wait_window '^About he author\.\.\.$') || fail "F1 did not open the about window"
 title_bar_asks "the about window" "$ABOUT" yes
-xdotool windowactivate --sync "$ABOUT"
+activate "$ABOUT" || fail "the about window never got the keyboard"
 xdotool key Escape
 wait_gone '^About he author\.\.\.$' || fail "Escape did not close the about window"
 alive "$SECOND_PID" || fail "the program ended with the about window"
@@ -218,7 +252,7 @@ boxes=0
 while [[ -n "$BOX" ]]; do
   boxes=$((boxes + 1))
   [[ $boxes -le 10 ]] || fail "the error boxes do not go away with Return"
-  xdotool windowactivate --sync "$BOX"
+  activate "$BOX" || fail "the error box never got the keyboard"
   xdotool key Return
   for _ in $(seq 30); do
     [[ "$(visible_window '^Dunaclivo$')" != "$BOX" ]] && break

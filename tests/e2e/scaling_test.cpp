@@ -33,6 +33,26 @@ struct Recorder : platform::ErrorDisplay {
     void showError(const std::string& text) override { shown.push_back(text); }
 };
 
+// Counts the paint events one widget gets. The backing store's flush that ends a paint
+// hands the picture to the X server on the connection the screen grab then uses, so a
+// grab after a paint is answered only once the server has drawn it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == widget_ && e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
 QSet<QRgb> colours(const QImage& image)
 {
     QSet<QRgb> set;
@@ -60,10 +80,11 @@ private slots:
         qt::Program program(qt::Services{&timeline.queue(), &audio, &utc, &errors, nullptr, false});
         MainWindow& window = program.window();
         window.move(0, 0);
+        PaintCounter painted(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.devicePixelRatio(), 2.0);
-        QTest::qWait(200);
+        QTRY_VERIFY(painted.paints > 0);
 
         FacePictures pictures;
         const QImage source = pictures.of(E::Im_Principale2).toImage().convertToFormat(QImage::Format_RGB32);
@@ -142,10 +163,11 @@ private slots:
             {&about, about.Im_Foto, ":/pictures/Im_Foto@2x.jpg"},
         };
         for (const auto& [window, picture, file] : cases) {
+            PaintCounter painted(picture);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QCOMPARE(window->devicePixelRatio(), 2.0);
-            QTest::qWait(200);
+            QTRY_VERIFY(painted.paints > 0);
             const QImage want = QImage(QLatin1String(file)).convertToFormat(QImage::Format_RGB32);
             QCOMPARE(want.size(), picture->size() * 2);
             const QPoint origin = picture->mapToGlobal(QPoint(0, 0));

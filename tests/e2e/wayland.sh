@@ -70,7 +70,6 @@ DISPLAY=$DUNACLIVO_INPUT_DISPLAY xdotool windowfocus --sync "$OUTPUT"
 # window maps under it, and its seat then drops the pointer's motion: the pointer leaves
 # the window (the screen is taller than the output) and comes back, so that it enters.
 DISPLAY=$DUNACLIVO_INPUT_DISPLAY xdotool mousemove 0 $((1024 * SCALE - 1)) mousemove $((512 * SCALE)) $((480 * SCALE))
-sleep 1   # the desktop shell's background comes up
 export WAYLAND_DISPLAY=$SOCKET QT_QPA_PLATFORM=wayland
 unset DISPLAY
 "$@"

@@ -10,6 +10,7 @@
 #include "qt/about_form.h"
 #include "qt/face_pictures.h"
 #include "qt/main_window.h"
+#include "qt/popup_menu.h"
 #include "qt/program.h"
 #include "qt/shell_open.h"
 #include "face/windows.h"
@@ -74,12 +75,14 @@ struct Shot {
     QImage image;
     int black = 0;
     int red = 0;
+    int background = 0;   // the desktop shell's background colour (wayland.sh's weston.ini)
     // Where each colour fills whole rows and columns, in screen pixels: the pointer's
     // sprite and the miniature are too small to count there.
     QRect blackBox, redBox;
 
     static bool isBlack(QRgb c) { return qRed(c) < 16 && qGreen(c) < 16 && qBlue(c) < 16; }
     static bool isRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
+    static bool isBackground(QRgb c) { return (c & 0xffffff) == 0x506070; }
 
     explicit Shot(QImage shot) : image(std::move(shot))
     {
@@ -98,6 +101,7 @@ struct Shot {
                     ++redRows[y];
                     ++redColumns[x];
                 }
+                background += isBackground(c);
             }
         blackBox = box(blackRows, blackColumns, 40);
         redBox = box(redRows, redColumns, 100);
@@ -192,45 +196,87 @@ QRect changedBox(const QImage& before, const QImage& after)
     return box;
 }
 
-// Where the compositor put a window's client area on the screen, which its client is
-// never told: the pointer goes to a screen point inside the window, and the window
-// reports where in itself it saw the pointer.
-class PointerProbe : public QObject {
-public:
-    explicit PointerProbe(QWindow* window) : window_(window) { window->installEventFilter(this); }
-    ~PointerProbe() override { window_->removeEventFilter(this); }
-
-    std::optional<QPoint> clientOrigin(QPoint screenPoint)
-    {
-        // A step beside the point first, so that the move to it is a real move.
-        pointerTo(screenPoint - QPoint(1, 0));
-        QTest::qWait(100);
-        seen_.reset();
-        pointerTo(screenPoint);
-        if (!QTest::qWaitFor([this] { return seen_.has_value(); }, 3000))
-            return std::nullopt;
-        QTest::qWait(100);   // any later move of the same pointer
-        // The screen is in device pixels, the window's positions in its own.
-        return screenPoint - (*seen_ * window_->devicePixelRatio()).toPoint();
+// Where the X pointer is on the compositor's X display.
+std::optional<QPoint> pointerPosition()
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DUNACLIVO_INPUT_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    if (!p.waitForFinished(5000) || p.exitCode() != 0)
+        return std::nullopt;
+    std::optional<int> x, y;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
     }
+    return x && y ? std::optional(QPoint(*x, *y)) : std::nullopt;
+}
+
+// What a window is told of the pointer while it is watched: every position it saw the
+// pointer at (moves and entries), in order, and how often the pointer left it.
+class PointerWatch : public QObject {
+public:
+    explicit PointerWatch(QWindow* window) : window_(window) { window->installEventFilter(this); }
+    ~PointerWatch() override { window_->removeEventFilter(this); }
+    std::vector<QPointF> seen;
+    int leaves = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == window_ && e->type() == QEvent::MouseMove)
-            seen_ = static_cast<QMouseEvent*>(e)->position();
+        if (watched != window_)
+            return false;
+        if (e->type() == QEvent::MouseMove)
+            seen.push_back(static_cast<QMouseEvent*>(e)->position());
+        else if (e->type() == QEvent::Enter)
+            seen.push_back(static_cast<QEnterEvent*>(e)->position());
+        else if (e->type() == QEvent::Leave)
+            ++leaves;
         return false;
     }
 
 private:
     QWindow* window_;
-    std::optional<QPointF> seen_;
 };
+
+// Where the compositor put a window's client area on the screen, which its client is
+// never told: the pointer goes to a screen point inside the window, and the window
+// reports where in itself it saw the pointer. The pointer steps beside the point first,
+// so that the move to the point is a real move; the window's report of the point is the
+// one a screen pixel on from its report of the step (a late report of an earlier move is
+// not taken for it).
+std::optional<QPoint> clientOrigin(QWindow* window, QPoint screenPoint)
+{
+    PointerWatch watch(window);
+    QPoint beside = screenPoint - QPoint(1, 0);
+    if (pointerPosition() == beside)
+        beside = screenPoint + QPoint(1, 0);
+    if (!pointerTo(beside) || !QTest::qWaitFor([&] { return !watch.seen.empty(); }, 3000))
+        return std::nullopt;
+    if (!pointerTo(screenPoint))
+        return std::nullopt;
+    // The screen is in device pixels, the window's positions in its own.
+    const qreal ratio = window->devicePixelRatio();
+    const QPointF step = QPointF(screenPoint - beside) / ratio;
+    const auto arrived = [&] {
+        const size_t n = watch.seen.size();
+        if (n < 2)
+            return false;
+        const QPointF moved = watch.seen[n - 1] - watch.seen[n - 2];
+        return qAbs(moved.x() - step.x()) < 0.01 && qAbs(moved.y() - step.y()) < 0.01;
+    };
+    if (!QTest::qWaitFor(arrived, 3000))
+        return std::nullopt;
+    return screenPoint - (watch.seen.back() * ratio).toPoint();
+}
 
 std::optional<QPoint> clientOrigin(QWidget& widget, QPoint screenPoint)
 {
-    PointerProbe probe(widget.windowHandle());
-    return probe.clientOrigin(screenPoint);
+    return clientOrigin(widget.windowHandle(), screenPoint);
 }
 
 QByteArray text(QPoint p) { return QByteArray::number(p.x()) + "," + QByteArray::number(p.y()); }
@@ -315,8 +361,12 @@ private slots:
             QSKIP("needs the Wayland platform (run through wayland.sh)");
         if (qEnvironmentVariableIsEmpty("DUNACLIVO_INPUT_DISPLAY"))
             QSKIP("needs the compositor's X display for input (run through wayland.sh)");
-        const auto shot = screenshot();
+        // The desktop shell draws its background a while after the compositor is up; a
+        // black screen before it would pass for the splash.
+        const auto backgroundUp = [](const Shot& s) { return s.background > s.image.width() * s.image.height() * 9 / 10; };
+        const auto shot = screenshotUntil(backgroundUp);
         QVERIFY2(shot, "weston-screenshooter took no screenshot");
+        QVERIFY2(backgroundUp(*shot), "the desktop shell's background never came up: " + shot->describe());
         QVERIFY2(!shot->caseShown(), shot->describe());
         scale = QGuiApplication::primaryScreen()->devicePixelRatio();
     }
@@ -337,16 +387,15 @@ private slots:
     {
         RunningGame game;
         QVERIFY(game.started());
+        // The splash is the last window the program asks for at start, and the compositor
+        // takes a client's requests in order: once it shows the splash it has taken a main
+        // window shown at start too, so the same screenshot would show it.
         const auto shot = screenshotUntil([](const Shot& s) { return s.black > 161 * 322 / 2; });
-        // A main window shown at start would come up within this wait too.
-        QTest::qWait(1000);
-        const auto later = screenshot();
         QVERIFY2(shot && shot->splashAlone(), describe(shot));
-        QVERIFY2(later && later->splashAlone(), describe(later));
 
         // The splash's black client area is the black on screen; PLAY lies at 48, 280.
-        QCOMPARE(later->blackBox.size(), QSize(face::splashWindow().clientWidth, face::splashWindow().clientHeight));
-        QVERIFY(clickAt(later->blackBox.topLeft() + QPoint(48 + 32, 280 + 12), 1));
+        QCOMPARE(shot->blackBox.size(), QSize(face::splashWindow().clientWidth, face::splashWindow().clientHeight));
+        QVERIFY(clickAt(shot->blackBox.topLeft() + QPoint(48 + 32, 280 + 12), 1));
         const auto played = screenshotUntil([](const Shot& s) { return s.caseAlone(); });
         QVERIFY2(played && played->caseAlone(), describe(played));
     }
@@ -459,22 +508,24 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // The compositor's maximise leaves the window as it is.
+        // The compositor's maximise leaves the window as it is; F1 then brings the about
+        // window, with close only. The program gets F1 after the maximise, so once the about
+        // window is up both have been dealt with: the screen then differs from before only
+        // by the about window's frame.
         QVERIFY(key(QStringLiteral("super+shift+m")));
-        QTest::qWait(500);
-        shot = screenshotUntil([&](const Shot& s) { return s.redBox == mainShot->redBox; });
-        QVERIFY2(shot && shot->redBox == mainShot->redBox, describe(shot));
-        QVERIFY2(running(), "the compositor's maximise ended the program");
-
-        // F1: the about window, with close only; its close hides it.
         QVERIFY(pointerTo(parked));
         QVERIFY(key(QStringLiteral("F1")));
-        const auto aboutUp = [&](const Shot& s) {
-            return changedBox(mainShot->image, s.image).width() > face::aboutWindow().clientWidth;
+        const QSize aboutFrameSize = QSize(face::aboutWindow().clientWidth, face::aboutWindow().clientHeight)
+                                         .grownBy({kBorder, kTitleHeight, kBorder, kBorder});
+        const auto aboutAlone = [&](const Shot& s) {
+            return changedBox(mainShot->image, s.image).size() == aboutFrameSize;
         };
-        shot = screenshotUntil(aboutUp);
-        QVERIFY2(shot && aboutUp(*shot), "F1 brought no about window: " + describe(shot));
-        const QRect aboutFrame = changedBox(mainShot->image, shot->image);
+        shot = screenshotUntil(aboutAlone);
+        const QRect aboutFrame = shot ? changedBox(mainShot->image, shot->image) : QRect();
+        QVERIFY2(shot && aboutAlone(*shot), "after the compositor's maximise and F1 the screen changed in " +
+                                                text(aboutFrame.topLeft()) + " " + QByteArray::number(aboutFrame.width()) +
+                                                "x" + QByteArray::number(aboutFrame.height()) + ": " + describe(shot));
+        QVERIFY2(running(), "the compositor's maximise ended the program");
         checkBar(*shot, aboutFrame, {"about window", face::aboutWindow(), false, true});
         if (QTest::currentTestFailed())
             return;
@@ -535,6 +586,7 @@ private slots:
         // The menu opens at a right click and from the keyboard (held down until the menu
         // shows, as a hand does: the compositor grants a menu only for the latest input).
         // A screenshot shows it over the case at the click.
+        PopupMenu* menu = window.popupMenu();
         const QPoint onCase = *at + QPoint(60, 600);
         const QRect besideOpening(onCase + QPoint(10, 5), QSize(100, 20));
         QVERIFY2(shot->redIn(besideOpening) > 1000, describe(shot));
@@ -549,29 +601,35 @@ private slots:
         };
         for (const auto& [name, press, release] : openings) {
             QVERIFY2(xdo(press), name);
-            QTRY_VERIFY2(splash.PM_Menu->isVisible(), name);
-            QVERIFY2(QTest::qWaitForWindowExposed(splash.PM_Menu), name);
+            QTRY_VERIFY2(menu->isVisible(), name);
+            QVERIFY2(QTest::qWaitForWindowExposed(menu), name);
             if (!release.isEmpty())
                 QVERIFY2(xdo(release), name);
             if (release.isEmpty()) {
                 const auto menuShot = screenshotUntil([&](const Shot& s) { return s.redIn(besideOpening) == 0; });
                 QVERIFY2(menuShot && menuShot->redIn(besideOpening) == 0, describe(menuShot));
             }
-            QTest::qWait(200);
-            QVERIFY2(splash.PM_Menu->isVisible(), name);
+            // Down, sent after the opening input, picks the first item: once the menu shows
+            // that, the program has had all of the opening input, and the menu is still open.
+            QVERIFY(key(QStringLiteral("Down")));
+            QTRY_VERIFY2(menu->activeAction() == menu->PM_1About, name);
+            QVERIFY2(menu->isVisible(), name);
             QVERIFY(key(QStringLiteral("Escape")));
-            QTRY_VERIFY2(!splash.PM_Menu->isVisible(), name);
+            QTRY_VERIFY2(!menu->isVisible(), name);
         }
 
         // A left drag on the face moves the window with the pointer (the compositor's move).
+        // The compositor takes the pointer from the window when its move starts: the
+        // pointer moves once the window has been told it left.
         const QPoint step(at->x() > 200 ? -12 : 12, at->y() > 80 ? -3 : 3);
         QVERIFY(pointerTo(onCase));
-        QVERIFY(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
-        QTest::qWait(300);
-        for (int i = 0; i < 10; ++i) {
-            QVERIFY(xdo({QStringLiteral("mousemove_relative"), QStringLiteral("--"), num(step.x()), num(step.y())}));
-            QTest::qWait(30);
+        {
+            PointerWatch watch(window.windowHandle());
+            QVERIFY(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+            QTRY_VERIFY2(watch.leaves > 0, "the compositor's move never took the pointer");
         }
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(xdo({QStringLiteral("mousemove_relative"), QStringLiteral("--"), num(step.x()), num(step.y())}));
         QVERIFY(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
         const QPoint moved = *at + step * 10;
         const auto dragged = screenshotUntil([&](const Shot& s) { return s.redBox == shot->redBox.translated(step * 10); });

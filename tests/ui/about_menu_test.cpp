@@ -1,5 +1,6 @@
 // The popup menu, its shortcut keys, the about window and the two documents.
 #include "qt/about_form.h"
+#include "qt/popup_menu.h"
 #include "qt/shell_open.h"
 #include "qt/splash_form.h"
 
@@ -24,7 +25,7 @@ public:
     QStringList targets;
 };
 
-// Stands in for the main window: holds the menu's shortcut actions.
+// Stands in for the main window: owns the menu, holds its shortcut actions.
 class Host : public QWidget {
 public:
     bool refuseClose = false;
@@ -69,14 +70,14 @@ private slots:
         shell = std::make_unique<FakeShell>();
         splash = std::make_unique<SplashForm>(*shell, [] {});
         about = std::make_unique<AboutForm>();
-        splash->setAboutForm(about.get());
         host = std::make_unique<Host>();
         host->resize(200, 100);
-        host->addActions(splash->shortcutActions());
+        menu = new PopupMenu(host.get(), *shell, [this] { return about.get(); });
     }
     void cleanup()
     {
         host.reset();
+        menu = nullptr;
         about.reset();
         splash.reset();
         shell.reset();
@@ -86,9 +87,9 @@ private slots:
 
     void menuItems()
     {
-        QMenu* menu = splash->PM_Menu;
-        const QList<QAction*> expected{splash->PM_1About, splash->PM_2N1, splash->PM_3Readme,
-                                       splash->PM_4Whatsnew, splash->PM_5N2, splash->PM_6Exit};
+        QCOMPARE(menu->objectName(), QStringLiteral("PM_Menu"));
+        const QList<QAction*> expected{menu->PM_1About, menu->PM_2N1, menu->PM_3Readme,
+                                       menu->PM_4Whatsnew, menu->PM_5N2, menu->PM_6Exit};
         QCOMPARE(menu->actions(), expected);
 
         struct Item {
@@ -98,12 +99,12 @@ private slots:
             QKeySequence key;
         };
         const Item items[] = {
-            {splash->PM_1About, "PM_1About", "About...", QKeySequence(Qt::Key_F1)},
-            {splash->PM_2N1, "PM_2N1", nullptr, {}},
-            {splash->PM_3Readme, "PM_3Readme", "View 'Readme.txt'", QKeySequence(Qt::Key_F2)},
-            {splash->PM_4Whatsnew, "PM_4Whatsnew", "View 'Whatsnew.txt'", QKeySequence(Qt::Key_F3)},
-            {splash->PM_5N2, "PM_5N2", nullptr, {}},
-            {splash->PM_6Exit, "PM_6Exit", "E&xit", {}},
+            {menu->PM_1About, "PM_1About", "About...", QKeySequence(Qt::Key_F1)},
+            {menu->PM_2N1, "PM_2N1", nullptr, {}},
+            {menu->PM_3Readme, "PM_3Readme", "View 'Readme.txt'", QKeySequence(Qt::Key_F2)},
+            {menu->PM_4Whatsnew, "PM_4Whatsnew", "View 'Whatsnew.txt'", QKeySequence(Qt::Key_F3)},
+            {menu->PM_5N2, "PM_5N2", nullptr, {}},
+            {menu->PM_6Exit, "PM_6Exit", "E&xit", {}},
         };
         for (const Item& item : items) {
             QCOMPARE(item.action->objectName(), QLatin1String(item.name));
@@ -116,11 +117,10 @@ private slots:
                 QVERIFY(item.action->isShortcutVisibleInContextMenu());
             }
         }
-        QCOMPARE(splash->shortcutActions(),
-                 (QList<QAction*>{splash->PM_1About, splash->PM_3Readme, splash->PM_4Whatsnew}));
-        QCOMPARE(menu->defaultAction(), splash->PM_1About);
-        QVERIFY(splash->PM_1About->font().bold());
-        for (QAction* other : {splash->PM_3Readme, splash->PM_4Whatsnew, splash->PM_6Exit})
+        QCOMPARE(host->actions(), (QList<QAction*>{menu->PM_1About, menu->PM_3Readme, menu->PM_4Whatsnew}));
+        QCOMPARE(menu->defaultAction(), menu->PM_1About);
+        QVERIFY(menu->PM_1About->font().bold());
+        for (QAction* other : {menu->PM_3Readme, menu->PM_4Whatsnew, menu->PM_6Exit})
             QVERIFY(!other->font().bold());
     }
 
@@ -192,7 +192,7 @@ private slots:
 
     void aboutKeepsWhereTheUserPutIt()
     {
-        splash->PM_1About->trigger();
+        menu->PM_1About->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(about.get()));
         about->move(120, 70);
         QTRY_COMPARE(about->frameGeometry().topLeft(), QPoint(120, 70));
@@ -200,7 +200,7 @@ private slots:
         QVERIFY(!about->isVisible());
         QCOMPARE(aboutWindowCount(), 1);   // hidden, not destroyed
 
-        splash->PM_1About->trigger();
+        menu->PM_1About->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(about.get()));
         QCOMPARE(about->frameGeometry().topLeft(), QPoint(120, 70));
     }
@@ -211,9 +211,9 @@ private slots:
         splash->show();
         splash->Puls_Play->click();
         QVERIFY(!splash->isVisible());
-        splash->PM_1About->trigger();
+        menu->PM_1About->trigger();
         QVERIFY(about->isVisible());
-        splash->PM_3Readme->trigger();
+        menu->PM_3Readme->trigger();
         QCOMPARE(shell->targets, QStringList{"./readme.txt"});
     }
 
@@ -225,9 +225,9 @@ private slots:
         QVERIFY(first.isValid() && second.isValid());
 
         QVERIFY(QDir::setCurrent(first.path()));
-        splash->PM_3Readme->trigger();
+        menu->PM_3Readme->trigger();
         QVERIFY(QDir::setCurrent(second.path()));
-        splash->PM_4Whatsnew->trigger();
+        menu->PM_4Whatsnew->trigger();
         QCOMPARE(shell->targets, (QStringList{"./readme.txt", "./whatsnew.txt"}));
 
         QCOMPARE(shellTargetUrl(shell->targets[1]),
@@ -369,8 +369,8 @@ private slots:
     {
         host->refuseClose = true;
         showActive(host.get());
-        splash->PM_1About->trigger();
-        QTimer::singleShot(0, splash->PM_6Exit, &QAction::trigger);
+        menu->PM_1About->trigger();
+        QTimer::singleShot(0, menu->PM_6Exit, &QAction::trigger);
         QCOMPARE(runApplicationLoop(), 0);
     }
 
@@ -378,10 +378,10 @@ private slots:
     void exitFromTheOpenMenu()
     {
         showActive(host.get());
-        QTimer::singleShot(0, [this] { splash->PM_Menu->exec(host->mapToGlobal(QPoint(10, 10))); });
+        QTimer::singleShot(0, [this] { menu->exec(host->mapToGlobal(QPoint(10, 10))); });
         QTimer::singleShot(100, [this] {
-            QVERIFY(splash->PM_Menu->isVisible());
-            QTest::keyClick(splash->PM_Menu, Qt::Key_X);
+            QVERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_X);
         });
         QCOMPARE(runApplicationLoop(), 0);
     }
@@ -400,6 +400,7 @@ private:
     std::unique_ptr<SplashForm> splash;
     std::unique_ptr<AboutForm> about;
     std::unique_ptr<Host> host;
+    PopupMenu* menu = nullptr;   // the host's child
 };
 
 QTEST_MAIN(AboutMenuTest)

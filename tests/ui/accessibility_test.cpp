@@ -4,6 +4,7 @@
 #include "qt/about_form.h"
 #include "qt/accessibility.h"
 #include "qt/main_window.h"
+#include "qt/popup_menu.h"
 #include "qt/program.h"
 #include "qt/shell_open.h"
 #include "qt/splash_form.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,6 +48,7 @@ class AccessibilityTest : public QObject {
     MainWindow* window = nullptr;
     game::TForm1* form = nullptr;
     SplashForm* splash = nullptr;
+    PopupMenu* menu = nullptr;
     AboutForm* about = nullptr;
 
     QWidget* lcdPart(const QString& description) const
@@ -75,12 +78,13 @@ private slots:
         window = &program->window();
         form = &program->form();
         splash = &program->splash();
+        menu = window->popupMenu();
         about = &program->about();
     }
 
     void cleanup()
     {
-        splash->PM_Menu->hide();
+        menu->hide();
         program.reset();
     }
 
@@ -230,11 +234,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (opens) {
-            QTRY_VERIFY(splash->PM_Menu->isVisible());
-            QCOMPARE(splash->PM_Menu->pos(), window->mapToGlobal(window->rect().center()));
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->pos(), window->mapToGlobal(window->rect().center()));
         } else {
-            QTest::qWait(100);
-            QVERIFY(!splash->PM_Menu->isVisible());
+            // Anything the key set going is queued before this: once it has run, the
+            // key has been dealt with.
+            bool later = false;
+            QTimer::singleShot(0, [&later] { later = true; });
+            QTRY_VERIFY(later);
+            QVERIFY(!menu->isVisible());
         }
     }
 };

@@ -1,12 +1,12 @@
-// The main window with its borrowed popup menu: right-button releases open it at the
+// The main window with its popup menu: right-button releases open it at the
 // pointer after the element has had its release, F1-F3 run their items, and the
 // game's timers run on while the menu or the about window is open.
 #include "qt/about_form.h"
 #include "qt/main_window.h"
+#include "qt/popup_menu.h"
 #include "qt/program.h"
 #include "qt/qt_timer_driver.h"
 #include "qt/shell_open.h"
-#include "qt/splash_form.h"
 #include "game/form1.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -52,7 +52,7 @@ class MainMenuTest : public QObject {
     std::unique_ptr<qt::Program> program;
     MainWindow* window = nullptr;
     game::TForm1* form = nullptr;
-    SplashForm* splash = nullptr;
+    PopupMenu* menu = nullptr;
     AboutForm* about = nullptr;
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
@@ -69,7 +69,8 @@ private slots:
         program = std::make_unique<qt::Program>(qt::Services{nullptr, &audio, &utc, &errors, &shell, false});
         window = &program->window();
         form = &program->form();
-        splash = &program->splash();
+        menu = window->popupMenu();
+        QVERIFY(menu);
         about = &program->about();
         window->move(50, 20);
         window->show();
@@ -80,7 +81,7 @@ private slots:
 
     void cleanup()
     {
-        splash->PM_Menu->hide();
+        menu->hide();
         program.reset();
     }
 
@@ -97,10 +98,10 @@ private slots:
     {
         QFETCH(QPoint, at);
         mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
-        QVERIFY2(!splash->PM_Menu->isVisible(), "the press opens nothing");
+        QVERIFY2(!menu->isVisible(), "the press opens nothing");
         mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
-        QTRY_VERIFY(splash->PM_Menu->isVisible());
-        QCOMPARE(splash->PM_Menu->pos(), window->mapToGlobal(at));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), window->mapToGlobal(at));
     }
 
     // A left drag whose release never comes back (the menu took the mouse, or the
@@ -121,8 +122,8 @@ private slots:
         if (throughMenu) {
             mouse(QEvent::MouseButtonPress, onCase, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
             mouse(QEvent::MouseButtonRelease, onCase, Qt::RightButton, Qt::LeftButton);
-            QTRY_VERIFY(splash->PM_Menu->isVisible());
-            splash->PM_Menu->hide();
+            QTRY_VERIFY(menu->isVisible());
+            menu->hide();
         }
         mouse(QEvent::MouseMove, centre(E::Im_OnOff), Qt::NoButton, Qt::NoButton);
         QCOMPARE(window->pos(), start);
@@ -145,8 +146,8 @@ private slots:
         mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
         mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::LeftButton);
         QVERIFY(form->Visible(E::Im_OnOff));
-        QTRY_VERIFY(splash->PM_Menu->isVisible());
-        splash->PM_Menu->hide();
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
         mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     }
 
@@ -178,10 +179,10 @@ private slots:
         t.setOnTimer([&] { ++ticks; });
         t.setEnabled(true);
         mouse(QEvent::MouseButtonRelease, QPoint(40, 650), Qt::RightButton, Qt::NoButton);
-        QTRY_VERIFY(splash->PM_Menu->isVisible());
+        QTRY_VERIFY(menu->isVisible());
         QTRY_VERIFY(ticks >= 3);
-        splash->PM_Menu->hide();
-        splash->PM_1AboutClick();
+        menu->hide();
+        menu->PM_1AboutClick();
         QTRY_VERIFY(about->isVisible());
         const int before = ticks;
         QTRY_VERIFY(ticks >= before + 3);

@@ -4,7 +4,7 @@
 #include "qt/about_form.h"
 #include "qt/face_pictures.h"
 #include "qt/main_window.h"
-#include "qt/splash_form.h"
+#include "qt/popup_menu.h"
 #include "qt/program.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -219,13 +219,13 @@ private slots:
         Recorder errors;
         qt::Program program(qt::Services{&timeline.queue(), &audio, &utc, &errors, nullptr, false});
         QVERIFY(!program.window().findChild<qt::AboutForm*>());
-        program.splash().PM_1About->trigger();
+        program.window().popupMenu()->PM_1About->trigger();
         auto* about = program.window().findChild<qt::AboutForm*>();
         QVERIFY(about);
         QVERIFY(about->isVisible());
         QCOMPARE(&program.about(), about);
         about->close();
-        program.splash().PM_1About->trigger();
+        program.window().popupMenu()->PM_1About->trigger();
         QCOMPARE(program.window().findChildren<qt::AboutForm*>().size(), 1);
         QVERIFY(about->isVisible());
     }
