@@ -4,6 +4,7 @@
 // through Module.host.
 #include "controls/face_mouse.h"
 #include "face/catalogue.h"
+#include "face/readout.h"
 #include "face/windows.h"
 #include "game/form1.h"
 #include "platform/clock.h"
@@ -459,6 +460,46 @@ std::string centred(int pageWidth, int pageHeight, int width, int height)
     return "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]";
 }
 
+// What the page's accessible layer is made of: the LCD's parts, each with the elements it
+// reads (numbered as dataJson lists them), and the case's key spots, each with its
+// element, its key (0: pressed as a left click) and its accessible name.
+std::string accessJson()
+{
+    std::string s = "{\"parts\":[";
+    bool first = true;
+    for (const face::ReadoutPart& p : face::readoutParts()) {
+        if (!first)
+            s += ',';
+        first = false;
+        std::string elements;
+        for (face::ElementId id : p.elements)
+            elements += (elements.empty() ? "" : ",") + std::to_string(static_cast<int>(id));
+        s += "{\"name\":" + quoted(p.name) + ",\"elements\":[" + elements + "]}";
+    }
+    s += "],\"spots\":[";
+    first = true;
+    for (const face::KeySpot& k : face::keySpots()) {
+        if (!first)
+            s += ',';
+        first = false;
+        s += "{\"element\":" + std::to_string(static_cast<int>(k.id)) + ",\"key\":" + std::to_string(k.key) +
+             ",\"name\":" + quoted(k.name) + "}";
+    }
+    return s + "]}";
+}
+
+// What the LCD shows now, as text: one string per part, in the order accessJson lists
+// them; null once the game has ended.
+std::string lcdReadout()
+{
+    if (!g)
+        return "null";
+    std::string s = "[";
+    for (const std::string& text : face::lcdReadout(g->form.Elements))
+        s += (s.size() > 1 ? "," : "") + quoted(text);
+    return s + "]";
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(dunaclivo)
@@ -482,4 +523,6 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("dataJson", &dataJson);
     emscripten::function("centred", &centred);
     emscripten::function("decodeFrames", &decodeFrames);
+    emscripten::function("accessJson", &accessJson);
+    emscripten::function("lcdReadout", &lcdReadout);
 }

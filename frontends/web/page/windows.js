@@ -59,12 +59,14 @@ export function started() {
 
 let about = null;
 let aboutShownOnce = false;
+let aboutReturnTo = null;   // where the keyboard was when the about window came up
 export function showAbout() {
   const s = data.about;
   if (!about) {
     about = dialog(s.caption, s.width, s.height, s.background, s.closable, () => {
       about.box.hidden = true;
-      canvas.focus({ preventScroll: true });
+      const back = aboutReturnTo;
+      (back && back !== document.body && back.isConnected && back.getClientRects().length ? back : canvas).focus({ preventScroll: true });
     });
     about.box.id = 'about';
     fillWindow(about.client, s, {});
@@ -75,6 +77,7 @@ export function showAbout() {
     placeFirst(about.box, s.placement, s.left, s.top);
   }
   raise(about.box);
+  if (!about.box.contains(document.activeElement)) aboutReturnTo = document.activeElement;
   about.box.focus({ preventScroll: true });
 }
 
@@ -82,6 +85,7 @@ export function showAbout() {
 export const errorLog = { observer: null };
 
 const errorBoxes = new Map();
+let errorBoxesMade = 0;
 export function showError(text) {
   if (errorLog.observer) errorLog.observer(text);
   const open = errorBoxes.get(text);
@@ -93,7 +97,9 @@ export function showError(text) {
   d.box.setAttribute('role', 'alertdialog');
   const msg = document.createElement('div');
   msg.className = 'message';
+  msg.id = `error-message-${++errorBoxesMade}`;
   msg.textContent = text;
+  d.box.setAttribute('aria-describedby', msg.id);
   const ok = document.createElement('button');
   ok.textContent = 'OK';
   d.client.append(msg, ok);
