@@ -274,7 +274,10 @@ test('a reader is told each change of the LCD during a lap, and nothing more', a
     s = await state(page);
   }
   expect(s.Livello === 2 || s.In_Gioco === 0, `the lap did not end in 120 s: ${JSON.stringify(s)}`);
-  await sleep(3000);   // the level change (or the game over) as it is told
+  // The level change is told up to the next level's display; a lost game to its end.
+  if (s.Livello === 2) await untilPart(page, 'number row', 'L-2', 15000);
+  else await untilPart(page, 'game over', 'GAME OVER', 15000);
+  await sleep(1000);
   const log = await page.evaluate(() => window.lcdLog);
   const rode = log.entries.slice(rideFrom.n);
   const frames = log.frames - rideFrom.frames;

@@ -5,6 +5,7 @@
 // canvas under them gets every click and touch.
 import { M, data, running } from './game.js';
 import { canvas } from './view.js';
+import { stopCtrlRepeat } from './input.js';
 
 let parts = [];      // per LCD part: { status, text }
 let read = null;     // the elements any part reads (their numbers)
@@ -128,8 +129,9 @@ function spotButton(spot, element) {
     }
   });
   // The keyboard leaving the spot mid-press: the release comes from here, away from the
-  // button (no click).
+  // button (no click). A CTRL passed on to the game stops repeating, as on the canvas.
   b.addEventListener('blur', () => {
+    stopCtrlRepeat();
     if (!held) return;
     held = false;
     if (!running()) return;
