@@ -178,13 +178,21 @@ async function withoutLayer(page) {
   });
 }
 
-// The CPU time of the browser's renderer processes so far, in seconds: what the page
-// costs whether or not its main thread waits for a core on a busy machine.
+// The CPU time of each of the browser's renderer processes so far, in seconds: what the
+// page costs whether or not its main thread waits for a core on a busy machine.
 async function rendererCpu() {
   const cdp = await browser.target().createCDPSession();
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
   await cdp.detach();
-  return processInfo.filter((p) => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
+  return new Map(processInfo.filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
+}
+
+// The CPU seconds the renderers that still run have used since the earlier reading (one
+// that ended meanwhile, a closed page's, is left out).
+function cpuSince(before, after) {
+  let sum = 0;
+  for (const [id, t] of after) sum += t - (before.get(id) || 0);
+  return sum;
 }
 
 async function ride({ layer = true, quiet = false, keepSpeed = false } = {}) {
@@ -200,6 +208,14 @@ async function ride({ layer = true, quiet = false, keepSpeed = false } = {}) {
   // The player speeds up to the fastest track (100 ms) and rides on, crashes and all.
   for (let i = 0; i < 2; i++) await page.keyboard.press('ArrowUp');
   await page.evaluate(() => { window.dunaclivo.lateness.length = 0; window.dunaclivo.paintLog = []; });
+  // The layer's writes to its live regions, counted.
+  if (layer) {
+    await page.evaluate(() => {
+      window.layerWrites = 0;
+      new MutationObserver((m) => { window.layerWrites += m.length; })
+        .observe(document.getElementById('lcd'), { childList: true, subtree: true });
+    });
+  }
   const measure = await busy(page);
   const before = await measure();
   const cpu0 = await rendererCpu();
@@ -207,7 +223,8 @@ async function ride({ layer = true, quiet = false, keepSpeed = false } = {}) {
   await autopilot(page, t0 + opt.seconds * 1000, true, keepSpeed);
   const after = await measure();
   const wall = (Date.now() - t0) / 1000;
-  const cpu = (await rendererCpu() - cpu0) / wall;
+  const cpu = cpuSince(cpu0, await rendererCpu()) / wall;
+  const writes = layer ? await page.evaluate(() => window.layerWrites) / wall : 0;
   const { lateness, log, ticks, lives, speed } = await page.evaluate(() => ({
     lateness: window.dunaclivo.lateness.slice(), log: window.dunaclivo.paintLog.slice(), ticks: window.dunaclivo.ticks,
     lives: window.dunaclivo.state().Vite, speed: window.dunaclivo.state().Velocita,
@@ -220,18 +237,19 @@ async function ride({ layer = true, quiet = false, keepSpeed = false } = {}) {
   if (!quiet) console.log(`timer lateness while riding (${lateness.length} wakes): median ${median(lateness).toFixed(2)} ms, ` +
               `p95 ${pct(lateness, 0.95).toFixed(2)} ms, p99 ${pct(lateness, 0.99).toFixed(2)} ms, max ${Math.max(...lateness).toFixed(2)} ms`);
   const game = { task: (after.task - before.task) / wall, script: (after.script - before.script) / wall, cpu };
-  return { game, log, wall, ticks, lives, speed };
+  return { game, log, wall, ticks, lives, speed, writes };
 }
 
 // Rides at the fastest track (sped up again after each crash) with the accessible layer
 // and without it, taking turns (the order swapped each pair): the medians of the
 // renderer's CPU time and of the main thread's busy time.
 async function layerCost() {
-  const on = [], off = [];
+  const on = [], off = [], repaints = [], writes = [];
   for (let i = 0; i < opt.pairs; i++) {
     for (const layer of i % 2 ? [false, true] : [true, false]) {
       const r = await ride({ layer, quiet: true, keepSpeed: true });
       (layer ? on : off).push(r.game);
+      if (layer) { repaints.push(r.log.length / r.wall); writes.push(r.writes); }
     }
   }
   const line = (what, key) => {
@@ -244,6 +262,31 @@ async function layerCost() {
               `${opt.seconds} s at speed 3, medians (target: at most 5 % above):`);
   console.log(line('renderer CPU', 'cpu'));
   console.log(line('main thread busy', 'task'));
+  // The layer's own work, timed alone: the readout (the core's texts, as JSON) and one
+  // live region's text written and laid out. It runs at most once a frame that repaints.
+  const page = await newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
+  const cost = await page.evaluate(async () => {
+    const { M } = await import('./page/game.js');
+    const n = 2000;
+    let t = performance.now();
+    for (let i = 0; i < n; i++) JSON.parse(M.lcdReadout());
+    const readout = (performance.now() - t) / n;
+    const region = document.querySelector('#lcd [role=status]');
+    t = performance.now();
+    for (let i = 0; i < n; i++) {
+      region.textContent = i % 2 ? 'row 1 lane 2, row 3 lane 1' : 'row 2 lane 2, row 4 lane 1';
+      region.getBoundingClientRect();
+    }
+    return { readout, write: (performance.now() - t) / n };
+  });
+  await page.close();
+  const frames = median(repaints), written = median(writes), bound = frames * cost.readout + written * cost.write;
+  console.log(`  the layer's own work: a readout ${(cost.readout * 1000).toFixed(1)} us, a region written and laid out ` +
+              `${(cost.write * 1000).toFixed(1)} us; riding, ${frames.toFixed(1)} repaints/s (a readout at most each) and ` +
+              `${written.toFixed(1)} region writes/s: at most ${bound.toFixed(2)} ms/s, ` +
+              `${(100 * bound / median(off.map((g) => g.task * 1000))).toFixed(1)} % of the ride's main thread without the layer`);
 }
 
 // Keeps the bike riding: every 50 ms a look at the front row, and a lane change away
