@@ -13,7 +13,7 @@
 //    it (page/a11y.js answered by a module whose functions do nothing), taking turns, no
 //    reader attached: the renderer's CPU time and the main thread's busy time;
 //  - Lighthouse's scores (desktop preset and mobile defaults) for the page as served.
-//   node web_bench.mjs --site build-web [--chromium /usr/bin/chromium] [--seconds 20] [--loads 5] [--pairs 3] [--layer-only]
+//   node web_bench.mjs --site build-web [--chromium /usr/bin/chromium] [--seconds 20] [--loads 5] [--pairs 3] [--layer-seconds 60] [--layer-only]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -28,7 +28,7 @@ const repo = path.resolve(here, '../..');
 const puppeteer = createRequire(path.join(repo, 'tests/web/package.json'))('puppeteer-core');
 
 const args = process.argv.slice(2);
-const opt = { site: path.join(repo, 'build-web'), chromium: '/usr/bin/chromium', seconds: 20, loads: 5, pairs: 3 };
+const opt = { site: path.join(repo, 'build-web'), chromium: '/usr/bin/chromium', seconds: 20, loads: 5, pairs: 3, layerSeconds: 60 };
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--site') opt.site = args[++i];
   else if (args[i] === '--chromium') opt.chromium = args[++i];
@@ -36,6 +36,7 @@ for (let i = 0; i < args.length; i++) {
   else if (args[i] === '--loads') opt.loads = Number(args[++i]);
   else if (args[i] === '--pairs') opt.pairs = Number(args[++i]);
   else if (args[i] === '--layer-only') opt.layerOnly = true;
+  else if (args[i] === '--layer-seconds') opt.layerSeconds = Number(args[++i]);
 }
 
 const server = spawn(process.execPath, [path.join(repo, 'frontends/web/serve.mjs'), '--root', opt.site],
@@ -195,7 +196,7 @@ function cpuSince(before, after) {
   return sum;
 }
 
-async function ride({ layer = true, quiet = false, keepSpeed = false } = {}) {
+async function ride({ layer = true, quiet = false, keepSpeed = false, seconds = opt.seconds } = {}) {
   const page = await newPage();
   if (!layer) await withoutLayer(page);
   await page.goto(url);
@@ -220,7 +221,7 @@ async function ride({ layer = true, quiet = false, keepSpeed = false } = {}) {
   const before = await measure();
   const cpu0 = await rendererCpu();
   const t0 = Date.now();
-  await autopilot(page, t0 + opt.seconds * 1000, true, keepSpeed);
+  await autopilot(page, t0 + seconds * 1000, true, keepSpeed);
   const after = await measure();
   const wall = (Date.now() - t0) / 1000;
   const cpu = cpuSince(cpu0, await rendererCpu()) / wall;
@@ -242,12 +243,13 @@ async function ride({ layer = true, quiet = false, keepSpeed = false } = {}) {
 
 // Rides at the fastest track (sped up again after each crash) with the accessible layer
 // and without it, taking turns (the order swapped each pair): the medians of the
-// renderer's CPU time and of the main thread's busy time.
+// renderer's CPU time and of the main thread's busy time. Rides of a minute: over 20 s
+// one ride differed from the next by 20 % and more, the crashes falling differently.
 async function layerCost() {
   const on = [], off = [], repaints = [], writes = [];
   for (let i = 0; i < opt.pairs; i++) {
     for (const layer of i % 2 ? [false, true] : [true, false]) {
-      const r = await ride({ layer, quiet: true, keepSpeed: true });
+      const r = await ride({ layer, quiet: true, keepSpeed: true, seconds: opt.layerSeconds });
       (layer ? on : off).push(r.game);
       if (layer) { repaints.push(r.log.length / r.wall); writes.push(r.writes); }
     }
@@ -259,7 +261,7 @@ async function layerCost() {
            `[with: ${all(on)}; without: ${all(off)}]`;
   };
   console.log(`riding with the accessible layer and without it (no reader attached), ${opt.pairs} rides each of ` +
-              `${opt.seconds} s at speed 3, medians (target: at most 5 % above):`);
+              `${opt.layerSeconds} s at speed 3, medians (target: at most 5 % above):`);
   console.log(line('renderer CPU', 'cpu'));
   console.log(line('main thread busy', 'task'));
   // The layer's own work, timed alone: the readout (the core's texts, as JSON) and one
