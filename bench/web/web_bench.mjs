@@ -9,8 +9,11 @@
 //  - CPU while riding: the page's main-thread busy time per second of riding, next to
 //    an empty page that makes the same canvas repaints (the same rectangles at the same
 //    moments, recorded from the ride) with no game behind them;
+//  - the accessible layer's cost: rides at the fastest track with the layer and without
+//    it (page/a11y.js answered by a module whose functions do nothing), taking turns, no
+//    reader attached: the renderer's CPU time and the main thread's busy time;
 //  - Lighthouse's scores (desktop preset and mobile defaults) for the page as served.
-//   node web_bench.mjs --site build-web [--chromium /usr/bin/chromium] [--seconds 20] [--loads 5]
+//   node web_bench.mjs --site build-web [--chromium /usr/bin/chromium] [--seconds 20] [--loads 5] [--pairs 3] [--layer-seconds 60] [--layer-only]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -25,12 +28,15 @@ const repo = path.resolve(here, '../..');
 const puppeteer = createRequire(path.join(repo, 'tests/web/package.json'))('puppeteer-core');
 
 const args = process.argv.slice(2);
-const opt = { site: path.join(repo, 'build-web'), chromium: '/usr/bin/chromium', seconds: 20, loads: 5 };
+const opt = { site: path.join(repo, 'build-web'), chromium: '/usr/bin/chromium', seconds: 20, loads: 5, pairs: 3, layerSeconds: 60 };
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--site') opt.site = args[++i];
   else if (args[i] === '--chromium') opt.chromium = args[++i];
   else if (args[i] === '--seconds') opt.seconds = Number(args[++i]);
   else if (args[i] === '--loads') opt.loads = Number(args[++i]);
+  else if (args[i] === '--pairs') opt.pairs = Number(args[++i]);
+  else if (args[i] === '--layer-only') opt.layerOnly = true;
+  else if (args[i] === '--layer-seconds') opt.layerSeconds = Number(args[++i]);
 }
 
 const server = spawn(process.execPath, [path.join(repo, 'frontends/web/serve.mjs'), '--root', opt.site],
@@ -161,8 +167,38 @@ async function busy(page) {
   };
 }
 
-async function ride() {
+// The page without its accessible layer: page/a11y.js answered by a module with the same
+// exports, each doing nothing.
+async function withoutLayer(page) {
+  const source = fs.readFileSync(path.join(opt.site, 'page/a11y.js'), 'utf8');
+  const stub = [...source.matchAll(/^export function (\w+)/gm)].map(([, n]) => `export function ${n}() {}`).join('\n');
+  await page.setRequestInterception(true);
+  page.on('request', (r) => {
+    if (new URL(r.url()).pathname === '/page/a11y.js') r.respond({ status: 200, contentType: 'text/javascript', body: stub });
+    else r.continue();
+  });
+}
+
+// The CPU time of each of the browser's renderer processes so far, in seconds: what the
+// page costs whether or not its main thread waits for a core on a busy machine.
+async function rendererCpu() {
+  const cdp = await browser.target().createCDPSession();
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  await cdp.detach();
+  return new Map(processInfo.filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
+}
+
+// The CPU seconds the renderers that still run have used since the earlier reading (one
+// that ended meanwhile, a closed page's, is left out).
+function cpuSince(before, after) {
+  let sum = 0;
+  for (const [id, t] of after) sum += t - (before.get(id) || 0);
+  return sum;
+}
+
+async function ride({ layer = true, quiet = false, keepSpeed = false, seconds = opt.seconds } = {}) {
   const page = await newPage();
+  if (!layer) await withoutLayer(page);
   await page.goto(url);
   await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
   await page.click('#splash button');
@@ -173,33 +209,99 @@ async function ride() {
   // The player speeds up to the fastest track (100 ms) and rides on, crashes and all.
   for (let i = 0; i < 2; i++) await page.keyboard.press('ArrowUp');
   await page.evaluate(() => { window.dunaclivo.lateness.length = 0; window.dunaclivo.paintLog = []; });
+  // The layer's writes to its live regions, counted.
+  if (layer) {
+    await page.evaluate(() => {
+      window.layerWrites = 0;
+      new MutationObserver((m) => { window.layerWrites += m.length; })
+        .observe(document.getElementById('lcd'), { childList: true, subtree: true });
+    });
+  }
   const measure = await busy(page);
   const before = await measure();
+  const cpu0 = await rendererCpu();
   const t0 = Date.now();
-  await autopilot(page, t0 + opt.seconds * 1000);
+  await autopilot(page, t0 + seconds * 1000, true, keepSpeed);
   const after = await measure();
   const wall = (Date.now() - t0) / 1000;
+  const cpu = cpuSince(cpu0, await rendererCpu()) / wall;
+  const writes = layer ? await page.evaluate(() => window.layerWrites) / wall : 0;
   const { lateness, log, ticks, lives, speed } = await page.evaluate(() => ({
     lateness: window.dunaclivo.lateness.slice(), log: window.dunaclivo.paintLog.slice(), ticks: window.dunaclivo.ticks,
     lives: window.dunaclivo.state().Vite, speed: window.dunaclivo.state().Velocita,
   }));
   await page.evaluate(() => { window.dunaclivo.paintLog = null; });
+  const regions = await page.evaluate(() => [...document.querySelectorAll('#lcd [role=status]')].length);
   await page.close();
-  console.log(`timer lateness while riding (${lateness.length} wakes): median ${median(lateness).toFixed(2)} ms, ` +
+  if (layer && !regions) throw new Error('the page has no accessible layer');
+  if (!layer && regions) throw new Error('the page without its layer still has one');
+  if (!quiet) console.log(`timer lateness while riding (${lateness.length} wakes): median ${median(lateness).toFixed(2)} ms, ` +
               `p95 ${pct(lateness, 0.95).toFixed(2)} ms, p99 ${pct(lateness, 0.99).toFixed(2)} ms, max ${Math.max(...lateness).toFixed(2)} ms`);
-  const game = { task: (after.task - before.task) / wall, script: (after.script - before.script) / wall };
-  return { game, log, wall, ticks, lives, speed };
+  const game = { task: (after.task - before.task) / wall, script: (after.script - before.script) / wall, cpu };
+  return { game, log, wall, ticks, lives, speed, writes };
+}
+
+// Rides at the fastest track (sped up again after each crash) with the accessible layer
+// and without it, taking turns (the order swapped each pair): the medians of the
+// renderer's CPU time and of the main thread's busy time. Rides of a minute: over 20 s
+// one ride differed from the next by 20 % and more, the crashes falling differently.
+async function layerCost() {
+  const on = [], off = [], repaints = [], writes = [];
+  for (let i = 0; i < opt.pairs; i++) {
+    for (const layer of i % 2 ? [false, true] : [true, false]) {
+      const r = await ride({ layer, quiet: true, keepSpeed: true, seconds: opt.layerSeconds });
+      (layer ? on : off).push(r.game);
+      if (layer) { repaints.push(r.log.length / r.wall); writes.push(r.writes); }
+    }
+  }
+  const line = (what, key) => {
+    const a = median(on.map((g) => g[key] * 1000)), b = median(off.map((g) => g[key] * 1000));
+    const all = (xs) => xs.map((g) => (g[key] * 1000).toFixed(1)).join(', ');
+    return `  ${what}: ${a.toFixed(1)} ms/s with it, ${b.toFixed(1)} ms/s without, ${(100 * (a / b - 1)).toFixed(1)} % ` +
+           `[with: ${all(on)}; without: ${all(off)}]`;
+  };
+  console.log(`riding with the accessible layer and without it (no reader attached), ${opt.pairs} rides each of ` +
+              `${opt.layerSeconds} s at speed 3, medians (target: at most 5 % above):`);
+  console.log(line('renderer CPU', 'cpu'));
+  console.log(line('main thread busy', 'task'));
+  // The layer's own work, timed alone: the readout (the core's texts, as JSON) and one
+  // live region's text written and laid out. It runs at most once a frame that repaints.
+  const page = await newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.dunaclivo && window.dunaclivo.ready, { timeout: 60000 });
+  const cost = await page.evaluate(async () => {
+    const { M } = await import('./page/game.js');
+    const n = 2000;
+    let t = performance.now();
+    for (let i = 0; i < n; i++) JSON.parse(M.lcdReadout());
+    const readout = (performance.now() - t) / n;
+    const region = document.querySelector('#lcd [role=status]');
+    t = performance.now();
+    for (let i = 0; i < n; i++) {
+      region.textContent = i % 2 ? 'row 1 lane 2, row 3 lane 1' : 'row 2 lane 2, row 4 lane 1';
+      region.getBoundingClientRect();
+    }
+    return { readout, write: (performance.now() - t) / n };
+  });
+  await page.close();
+  const frames = median(repaints), written = median(writes), bound = frames * cost.readout + written * cost.write;
+  console.log(`  the layer's own work: a readout ${(cost.readout * 1000).toFixed(1)} us, a region written and laid out ` +
+              `${(cost.write * 1000).toFixed(1)} us; riding, ${frames.toFixed(1)} repaints/s (a readout at most each) and ` +
+              `${written.toFixed(1)} region writes/s: at most ${bound.toFixed(2)} ms/s, ` +
+              `${(100 * bound / median(off.map((g) => g.task * 1000))).toFixed(1)} % of the ride's main thread without the layer`);
 }
 
 // Keeps the bike riding: every 50 ms a look at the front row, and a lane change away
-// from an opponent there. The reference page gets as many looks.
-async function autopilot(page, until, steer = true) {
+// from an opponent there. The reference page gets as many looks. keepSpeed: back to the
+// fastest track after each crash, and a new game (or the continue taken) after a lost one.
+async function autopilot(page, until, steer = true, keepSpeed = false) {
   while (Date.now() < until) {
     const v = await page.evaluate(() => {
       const d = window.dunaclivo;
       if (!d || !d.state) return null;
       const s = d.state();
-      return s && { riding: s.Timer_Pista === 1, lane: s.Corsia,
+      return s && { riding: s.Timer_Pista === 1, lane: s.Corsia, speed: s.Velocita,
+                    over: s.In_Gioco === 0 || s.Attesa_Continua === 1,
                     front: [0, d.visible('Im_Avv11'), d.visible('Im_Avv12'), d.visible('Im_Avv13')] };
     });
     if (steer && v && v.riding && v.front[v.lane]) {
@@ -209,6 +311,8 @@ async function autopilot(page, until, steer = true) {
         for (let i = 0; i < Math.abs(to - v.lane); i++) await page.keyboard.press(key);
       }
     }
+    if (keepSpeed && v && v.riding && v.speed < 3) await page.keyboard.press('ArrowUp');
+    if (keepSpeed && v && v.over) await page.keyboard.press('Control');
     await new Promise((r) => setTimeout(r, 50));
   }
 }
@@ -291,17 +395,22 @@ async function lighthouseScores() {
 
 try {
   console.log(`Chromium ${await browser.version()}, ${os.cpus().length} CPUs`);
-  await downloads({ width: 1024, height: 800 }, 'a display scale of 1', ' (target: at most 800 KB)');
-  await downloads({ width: 1024, height: 800, deviceScaleFactor: 2 }, 'a display scale of 2 (@2x photographs)');
-  await startUp();
-  await decoding();
-  const r = await ride();
-  const ref = await reference(r.log);
-  const paints = r.log.length;
-  console.log(`riding ${r.wall.toFixed(1)} s (speed at the end ${r.speed}, lives left ${r.lives}): ${paints} repaints (${(paints / r.wall).toFixed(1)}/s)`);
-  console.log(`  the game page:  main thread busy ${(r.game.task * 1000).toFixed(1)} ms/s (script ${(r.game.script * 1000).toFixed(1)} ms/s)`);
-  console.log(`  empty page, same repaints: ${(ref.task * 1000).toFixed(1)} ms/s (script ${(ref.script * 1000).toFixed(1)} ms/s)`);
-  await lighthouseScores();
+  if (opt.layerOnly) {
+    await layerCost();
+  } else {
+    await downloads({ width: 1024, height: 800 }, 'a display scale of 1', ' (target: at most 800 KB)');
+    await downloads({ width: 1024, height: 800, deviceScaleFactor: 2 }, 'a display scale of 2 (@2x photographs)');
+    await startUp();
+    await decoding();
+    const r = await ride();
+    const ref = await reference(r.log);
+    const paints = r.log.length;
+    console.log(`riding ${r.wall.toFixed(1)} s (speed at the end ${r.speed}, lives left ${r.lives}): ${paints} repaints (${(paints / r.wall).toFixed(1)}/s)`);
+    console.log(`  the game page:  main thread busy ${(r.game.task * 1000).toFixed(1)} ms/s (script ${(r.game.script * 1000).toFixed(1)} ms/s)`);
+    console.log(`  empty page, same repaints: ${(ref.task * 1000).toFixed(1)} ms/s (script ${(ref.script * 1000).toFixed(1)} ms/s)`);
+    await layerCost();
+    await lighthouseScores();
+  }
 } finally {
   await browser.close();
   server.kill();

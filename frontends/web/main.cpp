@@ -5,6 +5,7 @@
 #include "controls/face_mouse.h"
 #include "controls/keyboard_input.h"
 #include "face/catalogue.h"
+#include "face/readout.h"
 #include "face/windows.h"
 #include "game/form1.h"
 #include "platform/clock.h"
@@ -567,6 +568,36 @@ std::string centred(int pageWidth, int pageHeight, int width, int height)
     return "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]";
 }
 
+// The LCD's parts for the page's accessible layer, each with the elements it reads
+// (numbered as dataJson lists them); the layer's buttons are dataJson's keySpots.
+std::string accessJson()
+{
+    std::string s = "{\"parts\":[";
+    bool first = true;
+    for (const face::ReadoutPart& p : face::readoutParts()) {
+        if (!first)
+            s += ',';
+        first = false;
+        std::string elements;
+        for (face::ElementId id : p.elements)
+            elements += (elements.empty() ? "" : ",") + std::to_string(static_cast<int>(id));
+        s += "{\"name\":" + quoted(p.name) + ",\"elements\":[" + elements + "]}";
+    }
+    return s + "]}";
+}
+
+// What the LCD shows now, as text: one string per part, in the order accessJson lists
+// them; null once the game has ended.
+std::string lcdReadout()
+{
+    if (!g)
+        return "null";
+    std::string s = "[";
+    for (const std::string& text : face::lcdReadout(g->form.Elements))
+        s += (s.size() > 1 ? "," : "") + quoted(text);
+    return s + "]";
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(dunaclivo)
@@ -597,4 +628,6 @@ EMSCRIPTEN_BINDINGS(dunaclivo)
     emscripten::function("menuChoice", &menuChoice);
     emscripten::function("placedAt", &placedAt);
     emscripten::function("decodeFrames", &decodeFrames);
+    emscripten::function("accessJson", &accessJson);
+    emscripten::function("lcdReadout", &lcdReadout);
 }

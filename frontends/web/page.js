@@ -13,6 +13,7 @@ import { closeMenu } from './page/menu.js';
 import { arm, gameNow, pauseClock, resumeClock, stopTimer } from './page/timer.js';
 import { audioHost, closeAudio, resumeAudio, startAudio, suspendAudio } from './page/audio.js';
 import { keyboardLost, setActionHandler } from './page/input.js';
+import { faceChanged, makeAccessLayer } from './page/a11y.js';
 
 // The tests and the benchmark ask for their hooks before the page loads; a player's
 // page never loads them.
@@ -20,7 +21,10 @@ if (window.dunaclivoHooks) (await import('./page/hooks.js')).install();
 
 // The game's calls into the page.
 const host = {
-  invalidate(id) { invalidateRect(data.elements[id].rect); },
+  invalidate(id) {
+    invalidateRect(data.elements[id].rect);
+    faceChanged(id);
+  },
   now: gameNow,
   arm,
   showSplash,
@@ -110,6 +114,7 @@ async function main() {
   startAudio();
   window.addEventListener('resize', relayout);
   mainBox.hidden = false;
+  makeAccessLayer(document.getElementById('lcd'), document.getElementById('spots'));
   M.start();
   invalidateAll();
   started();

@@ -63,4 +63,35 @@ TEST(LcdReadout, NumberRowReadsTheGlyphsAndTheFixedZeros)
     EXPECT_EQ(face::numberRowText(f), "L-3");
 }
 
+// The row as the game writes it: the four positions always showing, a blank position
+// holding the empty glyph, the fixed zeros on or off as a whole.
+TEST(LcdReadout, NumberRowAsTheGameWritesIt)
+{
+    struct Case {
+        E glyphs[4];
+        bool zeros;
+        const char* text;
+    };
+    const E _ = E::Im_Blank;
+    const Case cases[] = {
+        {{_, _, _, _}, true, "00"},                              // lights out at a score of 0
+        {{_, _, _, E::Im_Num7}, true, "700"},
+        {{_, E::Im_Num1, E::Im_Num0, E::Im_Num0}, true, "10000"},   // level 1 done
+        {{_, E::Im_NumL, E::Im_NumM, E::Im_Num1}, false, "L-1"},   // the level display
+        {{_, E::Im_NumC, E::Im_Num0, E::Im_NumN}, false, "C0N"},   // the continue offer
+        {{_, _, _, _}, false, ""},                               // switched off
+    };
+    for (const Case& c : cases) {
+        face::Face f;
+        const E positions[] = {E::Im_NumPos1, E::Im_NumPos2, E::Im_NumPos3, E::Im_NumPos4};
+        for (int i = 0; i < 4; ++i) {
+            f.copyPicture(positions[i], c.glyphs[i]);
+            f.show(positions[i]);
+        }
+        f.setVisible(E::Im_Num00, c.zeros);
+        EXPECT_EQ(face::numberRowText(f), c.text);
+        EXPECT_EQ(face::lcdReadout(f)[0], c.text);
+    }
+}
+
 } // namespace

@@ -27,12 +27,16 @@ export function openMenu(clientX, clientY, choose) {
     if (item.separator) {
       const s = document.createElement('div');
       s.className = 'separator';
+      s.setAttribute('role', 'separator');
       menu.appendChild(s);
       continue;
     }
     const row = document.createElement('div');
     row.className = 'item' + (item.default ? ' default' : '');
     row.setAttribute('role', 'menuitem');
+    // Named by its caption alone; its shortcut key is told as such.
+    row.setAttribute('aria-label', item.caption);
+    if (item.shortcut) row.setAttribute('aria-keyshortcuts', item.shortcut);
     row.dataset.name = item.name;
     const label = document.createElement('span');
     if (item.underline >= 0) {

@@ -66,12 +66,14 @@ export function started() {
 
 let about = null;
 let aboutShownOnce = false;
+let aboutReturnTo = null;   // where the keyboard was when the about window came up
 export function showAbout() {
   const s = data.about;
   if (!about) {
     const close = () => {
       about.box.hidden = true;
-      canvas.focus({ preventScroll: true });
+      const back = aboutReturnTo;
+      (back && back !== document.body && back.isConnected && back.getClientRects().length ? back : canvas).focus({ preventScroll: true });
     };
     about = dialog(s.caption, s.width, s.height, s.background, s.closable, close);
     about.box.id = 'about';
@@ -84,6 +86,7 @@ export function showAbout() {
     placeFirst(about.box, 'about');
   }
   raise(about.box);
+  if (!about.box.contains(document.activeElement)) aboutReturnTo = document.activeElement;
   about.box.focus({ preventScroll: true });
 }
 
@@ -94,6 +97,7 @@ export const errorLog = { observer: null };
 // and which raises the one showing; the page makes, raises and closes them, and tells
 // the game when the player closes one.
 const errorBoxes = new Map();
+let errorBoxesMade = 0;
 
 export function raiseErrorBox(text) {
   if (errorLog.observer) errorLog.observer(text);
@@ -110,7 +114,9 @@ export function openErrorBox(text) {
   d.box.setAttribute('role', 'alertdialog');
   const msg = document.createElement('div');
   msg.className = 'message';
+  msg.id = `error-message-${++errorBoxesMade}`;
   msg.textContent = text;
+  d.box.setAttribute('aria-describedby', msg.id);
   const ok = document.createElement('button');
   ok.textContent = 'OK';
   d.client.append(msg, ok);
