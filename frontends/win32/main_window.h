@@ -1,6 +1,6 @@
 #pragma once
-// The main window: the face painted with GDI from one off-screen bitmap in which only
-// the changed elements' rectangles are composed again; the mouse delivered to the
+// The main window: the face painted with GDI from the compositor's off-screen bitmap, in
+// which only the changed elements' rectangles are composed again; the mouse delivered to the
 // face's elements through controls::FaceMouse (dragging the window by its face), the
 // keys as Windows sends them, the popup menu on the right button's release and its
 // shortcut keys. It is the game's WindowHost.
@@ -8,7 +8,7 @@
 #include "controls/face_mouse.h"
 #include "controls/keyboard_input.h"
 #include "game/form1.h"
-#include "win32/pictures.h"
+#include "win32/compositor.h"
 
 #include <windows.h>
 
@@ -59,8 +59,6 @@ private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void createBackBuffer();
-    void compose(const face::Rect& area);
     void elementChanged(face::ElementId id);
     POINT facePointFromMessage() const;
     POINT facePoint(LPARAM lParam) const;
@@ -86,16 +84,11 @@ private:
     std::unique_ptr<controls::KeyboardInput> keyboard_;
     DialogWindow* splash_ = nullptr;
     DialogWindow* about_ = nullptr;
-    FacePictures pictures_;
     int scale_ = 1;
     HWND tooltip_ = nullptr;
     std::optional<face::ElementId> underPointer_;   // the element the pointer last moved on
     std::string hintShown_;                          // the text the tooltip was last given
-
-    HDC backDc_ = nullptr;
-    HBITMAP backBitmap_ = nullptr;
-    HGDIOBJ backOld_ = nullptr;
-    uint32_t* backPixels_ = nullptr;   // BGRA, top-down, width kClientWidth * scale_
+    Compositor compositor_;
 };
 
 } // namespace win32
