@@ -2,7 +2,7 @@
 // What the LCD shows, as text: one line per part of the display (the number row, the
 // bike, the opponents, lives, fuel, speed, start lights, pit signals, game over, sound
 // off), each empty while that part shows nothing. Screen readers read these; the Qt
-// front end's accessibility takes them from here (the Win32 and browser front ends do
+// and Win32 front ends' accessibility takes them from here (the browser front end does
 // not offer the LCD as text).
 
 #include "face/face.h"

@@ -1,12 +1,14 @@
 #include "win32/main_window.h"
 
 
+#include "face/readout.h"
 #include "face/windows.h"
 #include "win32/error_box.h"
 #include "win32/dialog_window.h"
 #include "win32/timer_driver.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -25,6 +27,7 @@ namespace {
 constexpr char kClassName[] = "DunaclivoMainWindow";
 constexpr UINT kActivated = WM_APP + 1;      // the first activation's work, after the activation
 constexpr UINT kTakeKeyboard = WM_APP + 2;   // after PLAY, once the splash has gone
+constexpr UINT kReadOut = WM_APP + 3;        // the LCD read again after the face's changes
 constexpr UINT kMenuBase = 100;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;   // icon and close button only
 constexpr DWORD kExStyle = 0;
@@ -69,6 +72,7 @@ MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& erro
     // The error boxes belong to this window: Windows keeps them above it.
     errors_.setOwner(hwnd_);
     createHints();
+    createAccessible();
     updateScale(windowDpi(hwnd_));
 
     // The popup menu and its shortcut keys, from the menu's description.
@@ -97,6 +101,7 @@ MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& erro
 
 MainWindow::~MainWindow()
 {
+    accessible_.reset();   // readers holding its objects find them gone
     if (hwnd_) {
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -169,6 +174,72 @@ std::optional<ElementId> MainWindow::elementAtPointer() const
     return form_->Elements.hitTest(floorDiv(p.x, scale_), floorDiv(p.y, scale_));
 }
 
+// The case's key spots as push buttons named as the core names them, pressed as a click
+// or their key; the LCD's parts as static texts whose names are what each part shows.
+void MainWindow::createAccessible()
+{
+    std::vector<AccessibleItem> items;
+    for (const face::KeySpot& spot : face::keySpots()) {
+        const face::Element& e = face::element(spot.id);
+        items.push_back({std::string(spot.name), std::string(e.hint), ROLE_SYSTEM_PUSHBUTTON, e.rect, "Press", nullptr});
+    }
+    for (const face::ReadoutPart& part : face::readoutParts()) {
+        face::Rect area = face::element(part.elements.front()).rect;
+        for (face::ElementId id : part.elements) {
+            const face::Rect& r = face::element(id).rect;
+            const int right = std::max(area.left + area.width, r.left + r.width);
+            const int bottom = std::max(area.top + area.height, r.top + r.height);
+            area.left = std::min(area.left, r.left);
+            area.top = std::min(area.top, r.top);
+            area.width = right - area.left;
+            area.height = bottom - area.top;
+        }
+        items.push_back({std::string(), "LCD " + std::string(part.name), ROLE_SYSTEM_STATICTEXT, area, {}, nullptr});
+    }
+    accessible_ = std::make_unique<AccessibleClient>(
+        hwnd_, std::move(items),
+        [this](size_t index) {
+            if (index < face::keySpots().size())
+                pressSpot(face::keySpots()[index].id);
+        },
+        [this] { return scale_; });
+}
+
+// Gives each LCD part the text the core reads from the face; a changed one is announced.
+void MainWindow::readOut()
+{
+    readoutPending_ = false;
+    if (!form_ || !accessible_)
+        return;
+    const auto texts = face::lcdReadout(form_->Elements);
+    const size_t first = face::keySpots().size();
+    for (size_t i = 0; i < texts.size(); ++i)
+        accessible_->rename(first + i, texts[i]);
+}
+
+// A reader's press of a key spot: its key pressed and released, or a click at its centre.
+void MainWindow::pressSpot(ElementId id)
+{
+    if (!form_)
+        return;
+    for (const face::KeySpot& spot : face::keySpots()) {
+        if (spot.id != id)
+            continue;
+        if (spot.key) {
+            keyboard_->keyDown(spot.key, {});
+            keyboard_->keyUp(spot.key, {});
+        } else {
+            const face::Rect& r = face::element(id).rect;
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            game::ShiftState down;
+            down.left = true;
+            mouse_->press(MouseButton::Left, x, y, down);
+            mouse_->release(MouseButton::Left, x, y, {});
+        }
+        return;
+    }
+}
+
 void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
 {
     form_ = &form;
@@ -177,6 +248,7 @@ void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
     form.Elements.setChangeListener([this](ElementId id) { elementChanged(id); });
     compositor_.setFace(&form.Elements);
     InvalidateRect(hwnd_, nullptr, FALSE);
+    readOut();
 }
 
 void MainWindow::elementChanged(ElementId id)
@@ -185,6 +257,12 @@ void MainWindow::elementChanged(ElementId id)
     compositor_.compose(r);
     RECT device{r.left * scale_, r.top * scale_, (r.left + r.width) * scale_, (r.top + r.height) * scale_};
     InvalidateRect(hwnd_, &device, FALSE);
+    // The LCD is read once all of this pass's changes are in: one readout for a tick
+    // that shows and hides many segments.
+    if (!readoutPending_) {
+        readoutPending_ = true;
+        PostMessageA(hwnd_, kReadOut, 0, 0);
+    }
 }
 
 void MainWindow::start()
@@ -358,6 +436,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     // The tooltip sees the pointer's moves and presses first.
     if (message == WM_MOUSEMOVE || (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK))
         relayToHints(message, wParam, lParam);
+    if (accessible_ && accessible_->handles(message, wParam))
+        return 0;
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -390,6 +470,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (form_)
             form_->entry([this] { form_->FormActivate(); });
         return 0;
+    case kReadOut: readOut(); return 0;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = accessible_ ? accessible_->answer(wParam, lParam) : 0)
+            return answer;
+        break;
     case kTakeKeyboard:
         SetForegroundWindow(hwnd_);
         SetActiveWindow(hwnd_);

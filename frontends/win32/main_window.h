@@ -3,11 +3,13 @@
 // which only the changed elements' rectangles are composed again; the mouse delivered to the
 // face's elements through controls::FaceMouse (dragging the window by its face), the
 // keys as Windows sends them, the popup menu on the right button's release and its
-// shortcut keys. It is the game's WindowHost.
+// shortcut keys; for screen readers the case's buttons and the LCD's parts as accessible
+// objects (accessibility.h). It is the game's WindowHost.
 
 #include "controls/face_mouse.h"
 #include "controls/keyboard_input.h"
 #include "game/form1.h"
+#include "win32/accessibility.h"
 #include "win32/compositor.h"
 
 #include <windows.h>
@@ -60,6 +62,9 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void elementChanged(face::ElementId id);
+    void createAccessible();
+    void readOut();
+    void pressSpot(face::ElementId id);
     POINT facePointFromMessage() const;
     POINT facePoint(LPARAM lParam) const;
     void press(game::MouseButton button, LPARAM lParam, bool doubleClick);
@@ -89,6 +94,8 @@ private:
     std::optional<face::ElementId> underPointer_;   // the element the pointer last moved on
     std::string hintShown_;                          // the text the tooltip was last given
     Compositor compositor_;
+    std::unique_ptr<AccessibleClient> accessible_;   // the key spots, then the LCD's parts
+    bool readoutPending_ = false;                     // a readout is posted for the face's changes
 };
 
 } // namespace win32
