@@ -22,8 +22,10 @@ with xwininfo and screenshots. One case per run:
   scale2     at 192 dpi the main window is twice the face, drawn from the twice-size
              pictures
   a11y       what a screen reader in another process reads and does through oleacc: the
-             case's buttons and the LCD's parts by name, PLAY, ON/OFF, START and LEFT pressed
+             case's buttons and the LCD's parts by name, ON/OFF, START and LEFT pressed
              through their default actions, the LCD's name changes heard by an event hook
+  a11y_windows  the error box, the splash and the about window through oleacc: their texts,
+             links, pictures and buttons by name; OK and PLAY pressed through it
 Runs under the Wine of the build's architecture (DUNACLIVO_WIN_ARCH, WINEPREFIX: see
 wine_env.sh). Exit status 77 (skipped) with the reason printed where this host cannot run
 that Wine (32-bit Wine on a kernel without 32-bit support); a Wine that runs here but does
@@ -995,10 +997,55 @@ def case_a11y(desk, args):
     with open(os.path.join(os.path.dirname(os.path.abspath(args.play)), "win32_a11y_heard.txt"), "w") as f:
         f.write("\n".join(record) + "\n")
 
+
+def case_a11y_windows(desk, args):
+    """The program's other windows as a reader finds them through oleacc: every text, link,
+    picture and button by name, the buttons pressed through their default actions."""
+    game = Game(desk, copy_play(args.play, without=[os.path.join("SOUND", "INIZIO.WAV")]))
+    # The box's window on the display before any probe runs (see Desktop.window).
+    wait_until("the error box's window", lambda: desk.window("Dunaclivo"))
+    wait_until("the error box", desk.error_boxes)
+    box = [(o["role"], o["name"], o["action"]) for o in accessible_objects(desk, "Dunaclivo")]
+    check(len(box) == 2 and box[0][0] == "static text" and box[0][1].startswith("System error : ")
+          and box[1] == ("push button", "OK", "Press"), "the error box reads %s" % box)
+
+    wait_until("the splash", game.splash)
+    splash = accessible_objects(desk, SPLASH_TITLE)
+    print("splash:", [(o["role"], o["name"], o["action"]) for o in splash])
+    links = sorted((o["name"], o["action"]) for o in splash if o["role"] == "link")
+    check(links == [("http://quarzolo.example.org/", "Jump"), ("quarzolo@example.org", "Jump")],
+          "the splash's links: %s" % links)
+    pictures = [o["name"] for o in splash if o["role"] == "graphic"]
+    check(len(pictures) == 1 and pictures[0], "the splash's picture: %s" % pictures)
+    check(all(o["name"] for o in splash), "unnamed objects on the splash: %s" % [o for o in splash if not o["name"]])
+    play = [(o["name"], o["action"]) for o in splash if o["role"] == "push button"]
+    check(play == [("- PLAY -", "Press")], "the splash's button: %s" % play)
+    # The PLAY object lies where the button is drawn.
+    win = game.splash()
+    l, t, w, h = game.window_rects[("SplashForm", "Puls_Play")]
+    at = next(o["rect"] for o in splash if o["role"] == "push button")
+    check(at == (win[4] + l, win[5] + t, w, h), "PLAY at %s, drawn at %s" % (at, (win[4] + l, win[5] + t, w, h)))
+
+    desk.wine_probe("press", "Dunaclivo", "OK")
+    wait_until("the error box closed by its OK", lambda: not desk.error_boxes(), 10)
+    desk.wine_probe("press", SPLASH_TITLE, "- PLAY -")
+    wait_until("the main window in view after PLAY", lambda: (game.main() or (-1000,))[0] >= 0, 20)
+    wait_until("the splash gone", lambda: not game.splash(), 10)
+
+    game.give_keyboard()
+    desk.xdotool("key", "F1")
+    wait_until("the about window", lambda: desk.window("About he author..."))
+    about = accessible_objects(desk, "About he author...")
+    print("about:", [(o["role"], o["name"]) for o in about])
+    check(about and all(o["name"] for o in about), "unnamed objects in the about window: %s" % about)
+    check(len([o for o in about if o["role"] == "graphic"]) == 1, "the about window's photograph: %s" % about)
+
+
 CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer,
          "error_repeat": case_error_repeat, "menu": case_menu, "error_box": case_error_box,
          "sound": case_sound, "shell": case_shell,
-         "scale2": case_scale2, "a11y": case_a11y}
+         "scale2": case_scale2, "a11y": case_a11y,
+         "a11y_windows": case_a11y_windows}
 
 
 def main():
