@@ -120,12 +120,7 @@ public:
         const AccessibleItem* item = nullptr;
         if (const HRESULT hr = find(id, &item); hr != S_OK)
             return hr;
-        if (!item)
-            return E_INVALIDARG;
-        if (item->child)
-            return AccessibleObjectFromWindow(item->child, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
-                                              reinterpret_cast<void**>(child));
-        return S_FALSE;   // a simple element: its parent answers for it
+        return item ? S_FALSE : E_INVALIDARG;   // simple elements: the parent answers for them
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT id, BSTR* name) override
     {

@@ -3,8 +3,7 @@
 // accessible object (answered to WM_GETOBJECT through LresultFromObject, so that a reader
 // in another process reaches it through oleacc's marshalling) with one simple child per
 // item the window draws: a name, a role, a rectangle and, for what can be pressed, a
-// default action. A child window (a real push button) is offered as its own object.
-// A changed name is announced with EVENT_OBJECT_NAMECHANGE.
+// default action. A changed name is announced with EVENT_OBJECT_NAMECHANGE.
 
 #include "face/catalogue.h"
 
@@ -23,7 +22,6 @@ struct AccessibleItem {
     long role = 0;               // ROLE_SYSTEM_*
     face::Rect rect{};           // in the client area, designed pixels
     std::string_view action;     // the default action's name; empty: nothing to do
-    HWND child = nullptr;        // a child window standing for the item, which answers itself
 };
 
 class AccessibleClientObject;

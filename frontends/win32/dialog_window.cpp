@@ -111,7 +111,7 @@ void DialogWindow::createAccessible()
         case face::Widget::Button: role = ROLE_SYSTEM_PUSHBUTTON; action = "Press"; break;
         case face::Widget::Bevel: continue;
         }
-        items.push_back({std::string(e.text), std::string(), role, e.rect, action, nullptr});
+        items.push_back({std::string(e.text), std::string(), role, e.rect, action});
         elements.push_back(&e);
     }
     accessible_ = std::make_unique<AccessibleClient>(

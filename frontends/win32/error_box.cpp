@@ -123,8 +123,8 @@ HWND ErrorBoxes::create(const std::string& text)
                             kButtonHeight};
     data->accessible = std::make_unique<AccessibleClient>(
         box,
-        std::vector<AccessibleItem>{{text, std::string(), ROLE_SYSTEM_STATICTEXT, textRect, {}, nullptr},
-                                    {"OK", std::string(), ROLE_SYSTEM_PUSHBUTTON, okRect, "Press", nullptr}},
+        std::vector<AccessibleItem>{{text, std::string(), ROLE_SYSTEM_STATICTEXT, textRect, {}},
+                                    {"OK", std::string(), ROLE_SYSTEM_PUSHBUTTON, okRect, "Press"}},
         [box](size_t index) {
             if (index == 1)
                 PostMessageA(box, WM_COMMAND, kOkId, 0);

@@ -181,7 +181,7 @@ void MainWindow::createAccessible()
     std::vector<AccessibleItem> items;
     for (const face::KeySpot& spot : face::keySpots()) {
         const face::Element& e = face::element(spot.id);
-        items.push_back({std::string(spot.name), std::string(e.hint), ROLE_SYSTEM_PUSHBUTTON, e.rect, "Press", nullptr});
+        items.push_back({std::string(spot.name), std::string(e.hint), ROLE_SYSTEM_PUSHBUTTON, e.rect, "Press"});
     }
     for (const face::ReadoutPart& part : face::readoutParts()) {
         face::Rect area = face::element(part.elements.front()).rect;
@@ -194,7 +194,7 @@ void MainWindow::createAccessible()
             area.width = right - area.left;
             area.height = bottom - area.top;
         }
-        items.push_back({std::string(), "LCD " + std::string(part.name), ROLE_SYSTEM_STATICTEXT, area, {}, nullptr});
+        items.push_back({std::string(), "LCD " + std::string(part.name), ROLE_SYSTEM_STATICTEXT, area, {}});
     }
     accessible_ = std::make_unique<AccessibleClient>(
         hwnd_, std::move(items),
