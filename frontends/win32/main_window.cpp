@@ -27,7 +27,6 @@ namespace {
 constexpr char kClassName[] = "DunaclivoMainWindow";
 constexpr UINT kActivated = WM_APP + 1;      // the first activation's work, after the activation
 constexpr UINT kTakeKeyboard = WM_APP + 2;   // after PLAY, once the splash has gone
-constexpr UINT kReadOut = WM_APP + 3;        // the LCD read again after the face's changes
 constexpr UINT kMenuBase = 100;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;   // icon and close button only
 constexpr DWORD kExStyle = 0;
@@ -208,9 +207,9 @@ void MainWindow::createAccessible()
 // Gives each LCD part the text the core reads from the face; a changed one is announced.
 void MainWindow::readOut()
 {
-    readoutPending_ = false;
-    if (!form_ || !accessible_)
+    if (!readoutPending_ || !form_ || !accessible_)
         return;
+    readoutPending_ = false;
     const auto texts = face::lcdReadout(form_->Elements);
     const size_t first = face::keySpots().size();
     for (size_t i = 0; i < texts.size(); ++i)
@@ -248,6 +247,7 @@ void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
     form.Elements.setChangeListener([this](ElementId id) { elementChanged(id); });
     compositor_.setFace(&form.Elements);
     InvalidateRect(hwnd_, nullptr, FALSE);
+    readoutPending_ = true;
     readOut();
 }
 
@@ -257,12 +257,9 @@ void MainWindow::elementChanged(ElementId id)
     compositor_.compose(r);
     RECT device{r.left * scale_, r.top * scale_, (r.left + r.width) * scale_, (r.top + r.height) * scale_};
     InvalidateRect(hwnd_, &device, FALSE);
-    // The LCD is read once all of this pass's changes are in: one readout for a tick
-    // that shows and hides many segments.
-    if (!readoutPending_) {
-        readoutPending_ = true;
-        PostMessageA(hwnd_, kReadOut, 0, 0);
-    }
+    // The LCD is read once all of this pass's changes are in (readOut, from the message
+    // loop): one readout for a tick that shows and hides many segments.
+    readoutPending_ = true;
 }
 
 void MainWindow::start()
@@ -470,7 +467,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (form_)
             form_->entry([this] { form_->FormActivate(); });
         return 0;
-    case kReadOut: readOut(); return 0;
     case WM_GETOBJECT:
         if (const LRESULT answer = accessible_ ? accessible_->answer(wParam, lParam) : 0)
             return answer;
@@ -586,6 +582,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == TimerDriver::kModalTimerId) {
             timers_.wake();
+            readOut();   // the message loop waits for the menu or the move to end
             return 0;
         }
         break;

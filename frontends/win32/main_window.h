@@ -45,6 +45,10 @@ public:
     void start();
     // PLAY: the window centred horizontally, then given the keyboard.
     void placeForPlay();
+    // Gives the LCD's accessible texts what the face shows, if it changed since the last
+    // time: called by the message loop once it has delivered what was due and pending,
+    // so that a pass's many segment changes make one readout.
+    void readOut();
     // Keyboard messages for the popup menu's shortcut keys: true when one was taken.
     bool translateShortcut(MSG* msg);
     // Whole display scale the face is drawn at (1 or 2).
@@ -63,7 +67,6 @@ private:
 
     void elementChanged(face::ElementId id);
     void createAccessible();
-    void readOut();
     void pressSpot(face::ElementId id);
     POINT facePointFromMessage() const;
     POINT facePoint(LPARAM lParam) const;
@@ -95,7 +98,7 @@ private:
     std::string hintShown_;                          // the text the tooltip was last given
     Compositor compositor_;
     std::unique_ptr<AccessibleClient> accessible_;   // the key spots, then the LCD's parts
-    bool readoutPending_ = false;                     // a readout is posted for the face's changes
+    bool readoutPending_ = false;                     // the face changed since the last readout
 };
 
 } // namespace win32
