@@ -1,8 +1,8 @@
 #pragma once
 // What the LCD shows, as text: one line per part of the display (the number row, the
 // bike, the opponents, lives, fuel, speed, start lights, pit signals, game over, sound
-// off), each empty while that part shows nothing. Screen readers read these; the Qt
-// front end's accessibility and the browser page's accessible layer take them from here.
+// off), each empty while that part shows nothing. Screen readers read these: the Qt and
+// Win32 front ends' accessibility and the browser page's accessible layer take them from here.
 
 #include "face/face.h"
 

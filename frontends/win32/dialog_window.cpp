@@ -1,5 +1,7 @@
 #include "win32/dialog_window.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 
 namespace win32 {
@@ -87,10 +89,46 @@ DialogWindow::DialogWindow(HINSTANCE instance, const face::WindowLayout& layout,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), instance, nullptr);
         SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(e.font)), FALSE);
     }
+    createAccessible();
+}
+
+// Each element the window draws as an object of its own, named by its text: labels as
+// static text, links (opened by their default action), the photographs, and the push
+// button, pressed as a click. The button is offered here rather than through its child
+// window, whose standard object Wine neither lists among the window's children nor
+// gives a push button's role and action.
+void DialogWindow::createAccessible()
+{
+    std::vector<AccessibleItem> items;
+    std::vector<const face::WindowElement*> elements;
+    for (const face::WindowElement& e : layout_.elements) {
+        long role = 0;
+        std::string_view action;
+        switch (e.kind) {
+        case face::Widget::Label: role = ROLE_SYSTEM_STATICTEXT; break;
+        case face::Widget::Link: role = ROLE_SYSTEM_LINK; action = "Jump"; break;
+        case face::Widget::Picture: role = ROLE_SYSTEM_GRAPHIC; break;
+        case face::Widget::Button: role = ROLE_SYSTEM_PUSHBUTTON; action = "Press"; break;
+        case face::Widget::Bevel: continue;
+        }
+        items.push_back({std::string(e.text), std::string(), role, e.rect, action});
+        elements.push_back(&e);
+    }
+    accessible_ = std::make_unique<AccessibleClient>(
+        hwnd_, std::move(items),
+        [this, elements](size_t index) {
+            const face::WindowElement& e = *elements[index];
+            if (e.kind == face::Widget::Link && onLink)
+                onLink(std::string(e.target));
+            else if (e.kind == face::Widget::Button && onButton)
+                onButton();
+        },
+        [] { return 1; });
 }
 
 DialogWindow::~DialogWindow()
 {
+    accessible_.reset();
     if (hwnd_) {
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -240,7 +278,13 @@ LRESULT CALLBACK DialogWindow::proc(HWND window, UINT message, WPARAM wParam, LP
 
 LRESULT DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (accessible_ && accessible_->handles(message, wParam))
+        return 0;
     switch (message) {
+    case WM_GETOBJECT:
+        if (const LRESULT answer = accessible_ ? accessible_->answer(wParam, lParam) : 0)
+            return answer;
+        break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);

@@ -1,14 +1,17 @@
 #pragma once
 // A window drawn from its description in face/windows.h (the splash and about windows):
-// labels, links, photographs, bevels and a push button, painted with GDI. Owned by the
-// main window, so the program keeps one taskbar button.
+// labels, links, photographs, bevels and a push button, painted with GDI, and offered to
+// screen readers as accessible objects. Owned by the main window, so the program keeps
+// one taskbar button.
 
 #include "face/windows.h"
+#include "win32/accessibility.h"
 #include "win32/pictures.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,7 @@ private:
     void drawButton(const DRAWITEMSTRUCT& item);
     const face::WindowElement* elementAt(int x, int y) const;
     HFONT fontFor(const face::Font& font);
+    void createAccessible();
 
     const face::WindowLayout& layout_;
     HWND hwnd_ = nullptr;
@@ -55,6 +59,7 @@ private:
         HFONT handle;
     };
     std::vector<FontSlot> fonts_;
+    std::unique_ptr<AccessibleClient> accessible_;   // what the window draws, for screen readers
 };
 
 } // namespace win32

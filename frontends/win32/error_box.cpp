@@ -1,8 +1,12 @@
 #include "win32/error_box.h"
 
 #include "face/windows.h"
+#include "win32/accessibility.h"
+
+#include <oleacc.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace win32 {
 
@@ -19,6 +23,7 @@ constexpr int kTextId = 0xFFFF;   // the id a message box gives its text
 
 struct BoxData {
     ErrorBoxes* owner;
+    std::unique_ptr<AccessibleClient> accessible;   // the text and OK, for screen readers
 };
 
 } // namespace
@@ -92,7 +97,7 @@ HWND ErrorBoxes::create(const std::string& text)
     const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
 
-    auto* data = new BoxData{this};
+    auto* data = new BoxData{this, nullptr};
     const std::string title(face::kApplicationTitle);
     HWND box = CreateWindowExA(exStyle, kClassName, title.c_str(), style, x, y, width, height, owner_, nullptr,
                                instance_, data);
@@ -111,6 +116,20 @@ HWND ErrorBoxes::create(const std::string& text)
                               kButtonHeight, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkId)), instance_,
                               nullptr);
     SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    // Offered as the box's own objects: Wine's standard objects for its child windows are
+    // neither listed as the box's children nor read as a text and a push button.
+    const face::Rect textRect{textLeft, kMargin + (textHeight - measure.bottom) / 2, measure.right, measure.bottom};
+    const face::Rect okRect{(clientWidth - kButtonWidth) / 2, clientHeight - kMargin - kButtonHeight, kButtonWidth,
+                            kButtonHeight};
+    data->accessible = std::make_unique<AccessibleClient>(
+        box,
+        std::vector<AccessibleItem>{{text, std::string(), ROLE_SYSTEM_STATICTEXT, textRect, {}},
+                                    {"OK", std::string(), ROLE_SYSTEM_PUSHBUTTON, okRect, "Press"}},
+        [box](size_t index) {
+            if (index == 1)
+                PostMessageA(box, WM_COMMAND, kOkId, 0);
+        },
+        [] { return 1; });
     return box;
 }
 
@@ -136,7 +155,13 @@ bool ErrorBoxes::dialogMessage(MSG* msg)
 LRESULT CALLBACK ErrorBoxes::proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* data = reinterpret_cast<BoxData*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (data && data->accessible && data->accessible->handles(message, wParam))
+        return 0;
     switch (message) {
+    case WM_GETOBJECT:
+        if (const LRESULT answer = data && data->accessible ? data->accessible->answer(wParam, lParam) : 0)
+            return answer;
+        break;
     case WM_NCCREATE: {
         auto* created = static_cast<BoxData*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));

@@ -82,6 +82,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         const DWORD woke = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) {
             driver.wake();
+            window.readOut();
             continue;
         }
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -97,5 +98,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         // A tick due while messages were handled is delivered before waiting again.
         if (WaitForSingleObject(timer, 0) == WAIT_OBJECT_0)
             driver.wake();
+        window.readOut();
     }
 }

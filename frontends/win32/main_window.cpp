@@ -1,12 +1,14 @@
 #include "win32/main_window.h"
 
 
+#include "face/readout.h"
 #include "face/windows.h"
 #include "win32/error_box.h"
 #include "win32/dialog_window.h"
 #include "win32/timer_driver.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -28,26 +30,6 @@ constexpr UINT kTakeKeyboard = WM_APP + 2;   // after PLAY, once the splash has 
 constexpr UINT kMenuBase = 100;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;   // icon and close button only
 constexpr DWORD kExStyle = 0;
-
-uint32_t bgra(face::Colour c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
-
-// source over destination, both premultiplied
-uint32_t over(uint32_t src, uint32_t dst)
-{
-    const uint32_t a = src >> 24;
-    if (a == 255)
-        return src;
-    if (a == 0)
-        return dst;
-    const uint32_t inv = 255 - a;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t s = (src >> shift) & 0xFF;
-        const uint32_t d = (dst >> shift) & 0xFF;
-        out |= std::min<uint32_t>(255, s + (d * inv + 127) / 255) << shift;
-    }
-    return out;
-}
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -89,6 +71,7 @@ MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& erro
     // The error boxes belong to this window: Windows keeps them above it.
     errors_.setOwner(hwnd_);
     createHints();
+    createAccessible();
     updateScale(windowDpi(hwnd_));
 
     // The popup menu and its shortcut keys, from the menu's description.
@@ -117,6 +100,7 @@ MainWindow::MainWindow(HINSTANCE instance, TimerDriver& timers, ErrorBoxes& erro
 
 MainWindow::~MainWindow()
 {
+    accessible_.reset();   // readers holding its objects find them gone
     if (hwnd_) {
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -125,11 +109,6 @@ MainWindow::~MainWindow()
         DestroyMenu(menu_);
     if (accelerators_)
         DestroyAcceleratorTable(accelerators_);
-    if (backDc_) {
-        SelectObject(backDc_, backOld_);
-        DeleteDC(backDc_);
-        DeleteObject(backBitmap_);
-    }
 }
 
 void MainWindow::updateScale(int dpi)
@@ -140,7 +119,7 @@ void MainWindow::updateScale(int dpi)
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    createBackBuffer();
+    compositor_.setScale(scale_);
 }
 
 // The face's hints in one tooltip over the whole client area. Its text is asked for
@@ -194,28 +173,70 @@ std::optional<ElementId> MainWindow::elementAtPointer() const
     return form_->Elements.hitTest(floorDiv(p.x, scale_), floorDiv(p.y, scale_));
 }
 
-void MainWindow::createBackBuffer()
+// The case's key spots as push buttons named as the core names them, pressed as a click
+// or their key; the LCD's parts as static texts whose names are what each part shows.
+void MainWindow::createAccessible()
 {
-    if (backDc_) {
-        SelectObject(backDc_, backOld_);
-        DeleteDC(backDc_);
-        DeleteObject(backBitmap_);
+    std::vector<AccessibleItem> items;
+    for (const face::KeySpot& spot : face::keySpots()) {
+        const face::Element& e = face::element(spot.id);
+        items.push_back({std::string(spot.name), std::string(e.hint), ROLE_SYSTEM_PUSHBUTTON, e.rect, "Press"});
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = face::kClientWidth * scale_;
-    info.bmiHeader.biHeight = -face::kClientHeight * scale_;   // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    backBitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    backDc_ = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    backOld_ = SelectObject(backDc_, backBitmap_);
-    backPixels_ = static_cast<uint32_t*>(bits);
-    compose({0, 0, face::kClientWidth, face::kClientHeight});
+    for (const face::ReadoutPart& part : face::readoutParts()) {
+        face::Rect area = face::element(part.elements.front()).rect;
+        for (face::ElementId id : part.elements) {
+            const face::Rect& r = face::element(id).rect;
+            const int right = std::max(area.left + area.width, r.left + r.width);
+            const int bottom = std::max(area.top + area.height, r.top + r.height);
+            area.left = std::min(area.left, r.left);
+            area.top = std::min(area.top, r.top);
+            area.width = right - area.left;
+            area.height = bottom - area.top;
+        }
+        items.push_back({std::string(), "LCD " + std::string(part.name), ROLE_SYSTEM_STATICTEXT, area, {}});
+    }
+    accessible_ = std::make_unique<AccessibleClient>(
+        hwnd_, std::move(items),
+        [this](size_t index) {
+            if (index < face::keySpots().size())
+                pressSpot(face::keySpots()[index].id);
+        },
+        [this] { return scale_; });
+}
+
+// Gives each LCD part the text the core reads from the face; a changed one is announced.
+void MainWindow::readOut()
+{
+    if (!readoutPending_ || !form_ || !accessible_)
+        return;
+    readoutPending_ = false;
+    const auto texts = face::lcdReadout(form_->Elements);
+    const size_t first = face::keySpots().size();
+    for (size_t i = 0; i < texts.size(); ++i)
+        accessible_->rename(first + i, texts[i]);
+}
+
+// A reader's press of a key spot: its key pressed and released, or a click at its centre.
+void MainWindow::pressSpot(ElementId id)
+{
+    if (!form_)
+        return;
+    for (const face::KeySpot& spot : face::keySpots()) {
+        if (spot.id != id)
+            continue;
+        if (spot.key) {
+            keyboard_->keyDown(spot.key, {});
+            keyboard_->keyUp(spot.key, {});
+        } else {
+            const face::Rect& r = face::element(id).rect;
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            game::ShiftState down;
+            down.left = true;
+            mouse_->press(MouseButton::Left, x, y, down);
+            mouse_->release(MouseButton::Left, x, y, {});
+        }
+        return;
+    }
 }
 
 void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
@@ -224,71 +245,21 @@ void MainWindow::attach(game::TForm1& form, platform::TimerQueue& timers)
     mouse_ = std::make_unique<controls::FaceMouse>(form);
     keyboard_ = std::make_unique<controls::KeyboardInput>(form, timers);
     form.Elements.setChangeListener([this](ElementId id) { elementChanged(id); });
-    compose({0, 0, face::kClientWidth, face::kClientHeight});
+    compositor_.setFace(&form.Elements);
     InvalidateRect(hwnd_, nullptr, FALSE);
+    readoutPending_ = true;
+    readOut();
 }
 
 void MainWindow::elementChanged(ElementId id)
 {
     const face::Rect& r = face::element(id).rect;
-    compose(r);
+    compositor_.compose(r);
     RECT device{r.left * scale_, r.top * scale_, (r.left + r.width) * scale_, (r.top + r.height) * scale_};
     InvalidateRect(hwnd_, &device, FALSE);
-}
-
-// Draws the face's elements within `area` (face pixels) into the off-screen bitmap:
-// the case colour, then every visible element's picture in stacking order. A segment's
-// picture has only its black pixels opaque.
-void MainWindow::compose(const face::Rect& area)
-{
-    if (!backPixels_)
-        return;
-    const int s = scale_;
-    const int stride = face::kClientWidth * s;
-    const int x0 = std::max(0, area.left) * s, y0 = std::max(0, area.top) * s;
-    const int x1 = std::min(face::kClientWidth, area.left + area.width) * s;
-    const int y1 = std::min(face::kClientHeight, area.top + area.height) * s;
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    const uint32_t red = bgra(face::kCaseRed);
-    for (int y = y0; y < y1; ++y)
-        std::fill(backPixels_ + static_cast<size_t>(y) * stride + x0, backPixels_ + static_cast<size_t>(y) * stride + x1,
-                  red);
-    if (!form_)
-        return;
-    for (const face::Element& el : face::catalogue()) {
-        if (!form_->Visible(el.id))
-            continue;
-        const auto picture = form_->Elements.pictureOf(el.id);
-        if (!picture)
-            continue;
-        const face::Rect& r = el.rect;
-        const int ex0 = std::max(x0, r.left * s), ey0 = std::max(y0, r.top * s);
-        const int ex1 = std::min(x1, (r.left + r.width) * s), ey1 = std::min(y1, (r.top + r.height) * s);
-        if (ex0 >= ex1 || ey0 >= ey1)
-            continue;
-        // At a scale of 2 the photographs drawn at twice the size, device pixel for
-        // device pixel; everything else by whole pixels, keeping its edges crisp.
-        const Bitmap& fine = s >= 2 ? pictures_.fine(*picture) : pictures_.of(*picture);
-        const bool twice = s >= 2 && !fine.empty();
-        const Bitmap& b = twice ? fine : pictures_.of(*picture);
-        if (b.empty())
-            continue;
-        const int unit = twice ? 1 : s;
-        for (int y = ey0; y < ey1; ++y) {
-            const int sy = (y - r.top * s) / unit;
-            if (sy >= b.height)
-                break;
-            uint32_t* row = backPixels_ + static_cast<size_t>(y) * stride;
-            const uint32_t* src = b.pixels.data() + static_cast<size_t>(sy) * b.width;
-            for (int x = ex0; x < ex1; ++x) {
-                const int sx = (x - r.left * s) / unit;
-                if (sx >= b.width)
-                    break;
-                row[x] = over(src[sx], row[x]);
-            }
-        }
-    }
+    // The LCD is read once all of this pass's changes are in (readOut, from the message
+    // loop): one readout for a tick that shows and hides many segments.
+    readoutPending_ = true;
 }
 
 void MainWindow::start()
@@ -462,12 +433,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     // The tooltip sees the pointer's moves and presses first.
     if (message == WM_MOUSEMOVE || (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK))
         relayToHints(message, wParam, lParam);
+    if (accessible_ && accessible_->handles(message, wParam))
+        return 0;
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
         const RECT& r = ps.rcPaint;
-        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, backDc_, r.left, r.top, SRCCOPY);
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, compositor_.dc(), r.left, r.top, SRCCOPY);
         EndPaint(hwnd_, &ps);
         return 0;
     }
@@ -494,6 +467,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (form_)
             form_->entry([this] { form_->FormActivate(); });
         return 0;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = accessible_ ? accessible_->answer(wParam, lParam) : 0)
+            return answer;
+        break;
     case kTakeKeyboard:
         SetForegroundWindow(hwnd_);
         SetActiveWindow(hwnd_);
@@ -605,6 +582,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == TimerDriver::kModalTimerId) {
             timers_.wake();
+            readOut();   // the message loop waits for the menu or the move to end
             return 0;
         }
         break;

@@ -1,14 +1,16 @@
 #pragma once
-// The main window: the face painted with GDI from one off-screen bitmap in which only
-// the changed elements' rectangles are composed again; the mouse delivered to the
+// The main window: the face painted with GDI from the compositor's off-screen bitmap, in
+// which only the changed elements' rectangles are composed again; the mouse delivered to the
 // face's elements through controls::FaceMouse (dragging the window by its face), the
 // keys as Windows sends them, the popup menu on the right button's release and its
-// shortcut keys. It is the game's WindowHost.
+// shortcut keys; for screen readers the case's buttons and the LCD's parts as accessible
+// objects (accessibility.h). It is the game's WindowHost.
 
 #include "controls/face_mouse.h"
 #include "controls/keyboard_input.h"
 #include "game/form1.h"
-#include "win32/pictures.h"
+#include "win32/accessibility.h"
+#include "win32/compositor.h"
 
 #include <windows.h>
 
@@ -43,6 +45,10 @@ public:
     void start();
     // PLAY: the window centred horizontally, then given the keyboard.
     void placeForPlay();
+    // Gives the LCD's accessible texts what the face shows, if it changed since the last
+    // time: called by the message loop once it has delivered what was due and pending,
+    // so that a pass's many segment changes make one readout.
+    void readOut();
     // Keyboard messages for the popup menu's shortcut keys: true when one was taken.
     bool translateShortcut(MSG* msg);
     // Whole display scale the face is drawn at (1 or 2).
@@ -59,9 +65,9 @@ private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void createBackBuffer();
-    void compose(const face::Rect& area);
     void elementChanged(face::ElementId id);
+    void createAccessible();
+    void pressSpot(face::ElementId id);
     POINT facePointFromMessage() const;
     POINT facePoint(LPARAM lParam) const;
     void press(game::MouseButton button, LPARAM lParam, bool doubleClick);
@@ -86,16 +92,13 @@ private:
     std::unique_ptr<controls::KeyboardInput> keyboard_;
     DialogWindow* splash_ = nullptr;
     DialogWindow* about_ = nullptr;
-    FacePictures pictures_;
     int scale_ = 1;
     HWND tooltip_ = nullptr;
     std::optional<face::ElementId> underPointer_;   // the element the pointer last moved on
     std::string hintShown_;                          // the text the tooltip was last given
-
-    HDC backDc_ = nullptr;
-    HBITMAP backBitmap_ = nullptr;
-    HGDIOBJ backOld_ = nullptr;
-    uint32_t* backPixels_ = nullptr;   // BGRA, top-down, width kClientWidth * scale_
+    Compositor compositor_;
+    std::unique_ptr<AccessibleClient> accessible_;   // the key spots, then the LCD's parts
+    bool readoutPending_ = false;                     // the face changed since the last readout
 };
 
 } // namespace win32

@@ -21,6 +21,11 @@ with xwininfo and screenshots. One case per run:
              program
   scale2     at 192 dpi the main window is twice the face, drawn from the twice-size
              pictures
+  a11y       what a screen reader in another process reads and does through oleacc: the
+             case's buttons and the LCD's parts by name, ON/OFF, START and LEFT pressed
+             through their default actions, the LCD's name changes heard by an event hook
+  a11y_windows  the error box, the splash and the about window through oleacc: their texts,
+             links, pictures and buttons by name; OK and PLAY pressed through it
 Runs under the Wine of the build's architecture (DUNACLIVO_WIN_ARCH, WINEPREFIX: see
 wine_env.sh). Exit status 77 (skipped) with the reason printed where this host cannot run
 that Wine (32-bit Wine on a kernel without 32-bit support); a Wine that runs here but does
@@ -909,10 +914,138 @@ def case_scale2(desk, args):
         desk.wine("reg", "delete", key, "/v", "LogPixels", "/f")
 
 
+MAIN_TITLE, SPLASH_TITLE = "Dunaclivo 2.00", "About Dunax..."
+KEY_SPOTS = ["ON/OFF", "SOUND", "ACL", "START", "ACC (up)", "LEFT", "RIGHT", "BRAKE (down)"]
+LCD_PARTS = ["number row", "bike", "opponents", "lives", "fuel", "speed", "start lights", "pit signals",
+             "game over", "sound"]
+
+
+def accessible_objects(desk, title):
+    """What a reader finds in the window through oleacc: [{depth, role, name, description,
+    action, rect}] in the order it walks them."""
+    found = []
+    for line in desk.wine_probe("read", title).splitlines():
+        f = line.split("\t")
+        if len(f) == 7 and f[0] == "object":
+            found.append({"depth": int(f[1]), "role": f[2], "name": f[3], "description": f[4], "action": f[5],
+                          "rect": tuple(int(v) for v in f[6].split())})
+    return found
+
+
+def lcd_texts(desk):
+    return {o["description"][4:]: o["name"] for o in accessible_objects(desk, MAIN_TITLE)
+            if o["description"].startswith("LCD ")}
+
+
+def case_a11y(desk, args):
+    """A screen reader's view, from another process through oleacc (AccessibleObjectFromWindow,
+    AccessibleChildren, accDoDefaultAction, an out-of-context WinEvent hook): the names are
+    the core's, the default actions play the game, the LCD's changes are announced."""
+    game = Game(desk, copy_play(args.play))
+    wait_until("the splash", game.splash)
+    wait_until("the main window", game.main)
+
+    # Before PLAY the main window is off screen; a reader reaches it all the same.
+    main = accessible_objects(desk, MAIN_TITLE)
+    buttons = {o["name"]: o for o in main if o["role"] == "push button"}
+    for name in KEY_SPOTS:
+        check(name in buttons and buttons[name]["action"] == "Press",
+              "case button %s: %s" % (name, buttons.get(name)))
+    parts = {o["description"][4:]: o for o in main if o["description"].startswith("LCD ")}
+    check(sorted(parts) == sorted(LCD_PARTS) and all(o["role"] == "static text" for o in parts.values()),
+          "the LCD's parts: %s" % [(o["role"], o["description"]) for o in main if o["role"] != "push button"])
+    check(all(o["name"] == "" for o in parts.values()), "the LCD reads while off: %s"
+          % {k: o["name"] for k, o in parts.items() if o["name"]})
+
+    game.start_and_play()
+    # A reader's event hook, in its own process, hears every name change from here on.
+    listener = subprocess.Popen([WINE, args.probe, "listen", MAIN_TITLE, "60"], env=desk.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+    desk.procs.append(listener)
+    check(listener.stdout.readline().strip() == "listening", "the event hook is not set")
+    # Each button where it is drawn: ON/OFF's designed rectangle in the client area.
+    win = game.main()
+    l, t, w, h = game.rects["Im_OnOff"]
+    on_off = next(o for o in accessible_objects(desk, MAIN_TITLE) if o["name"] == "ON/OFF")
+    check(on_off["rect"] == (win[4] + l, win[5] + t, w, h),
+          "ON/OFF at %s, drawn at %s" % (on_off["rect"], (win[4] + l, win[5] + t, w, h)))
+    desk.wine_probe("press", MAIN_TITLE, "ON/OFF")
+    wait_until("the number row reading 00 after ON/OFF", lambda: lcd_texts(desk)["number row"] == "00", 20)
+    check(game.shown("Im_Num00"), "ON/OFF pressed through oleacc: the LCD reads 00 but does not show it")
+    desk.wine_probe("press", MAIN_TITLE, "START")
+    lcd = wait_until("the speed reading 1 after START", lambda: (lambda t: t if t["speed"] == "1" else None)(lcd_texts(desk)), 30)
+    check(lcd["bike"] == "lane 2" and lcd["lives"] == "4", "riding: the bike reads %r, the lives %r"
+          % (lcd["bike"], lcd["lives"]))
+    desk.wine_probe("press", MAIN_TITLE, "LEFT")
+    wait_until("the bike reading lane 1 after LEFT", lambda: lcd_texts(desk)["bike"] == "lane 1", 10)
+    check(game.shown("Im_Moto1"), "LEFT pressed through oleacc: the bike reads lane 1 but is not drawn there")
+    wait_until("an opponent read", lambda: lcd_texts(desk)["opponents"].startswith("row "), 20)
+    listener.wait(90)
+    heard = []
+    for line in listener.stdout.read().splitlines():
+        f = line.split("\t")
+        if len(f) == 7 and f[0] == "heard" and f[2] == MAIN_TITLE and f[3] == "-4":
+            heard.append((int(f[1]), f[5], f[6]))
+    check(any(d == "LCD bike" and n == "lane 1" for _, d, n in heard),
+          "the bike's new lane was not heard: %s" % heard[-10:])
+    # Every name heard is the object's name as read back at once: none is empty of its part.
+    check(all(d.startswith("LCD ") for _, d, _ in heard), "name changes of other objects: %s"
+          % [h for h in heard if not h[1].startswith("LCD ")])
+    # What a reader is told, in order, for the record.
+    record = ["%6.1f s  %-16s %s" % (ms / 1000, d[4:], n if n else "(nothing)") for ms, d, n in heard]
+    print("heard by a reader from ON/OFF through the first minute:\n  " + "\n  ".join(record))
+    with open(os.path.join(os.path.dirname(os.path.abspath(args.play)), "win32_a11y_heard.txt"), "w") as f:
+        f.write("\n".join(record) + "\n")
+
+
+def case_a11y_windows(desk, args):
+    """The program's other windows as a reader finds them through oleacc: every text, link,
+    picture and button by name, the buttons pressed through their default actions."""
+    game = Game(desk, copy_play(args.play, without=[os.path.join("SOUND", "INIZIO.WAV")]))
+    # The box's window on the display before any probe runs (see Desktop.window).
+    wait_until("the error box's window", lambda: desk.window("Dunaclivo"))
+    wait_until("the error box", desk.error_boxes)
+    box = [(o["role"], o["name"], o["action"]) for o in accessible_objects(desk, "Dunaclivo")]
+    check(len(box) == 2 and box[0][0] == "static text" and box[0][1].startswith("System error : ")
+          and box[1] == ("push button", "OK", "Press"), "the error box reads %s" % box)
+
+    wait_until("the splash", game.splash)
+    splash = accessible_objects(desk, SPLASH_TITLE)
+    print("splash:", [(o["role"], o["name"], o["action"]) for o in splash])
+    links = sorted((o["name"], o["action"]) for o in splash if o["role"] == "link")
+    check(links == [("http://quarzolo.example.org/", "Jump"), ("quarzolo@example.org", "Jump")],
+          "the splash's links: %s" % links)
+    pictures = [o["name"] for o in splash if o["role"] == "graphic"]
+    check(len(pictures) == 1 and pictures[0], "the splash's picture: %s" % pictures)
+    check(all(o["name"] for o in splash), "unnamed objects on the splash: %s" % [o for o in splash if not o["name"]])
+    play = [(o["name"], o["action"]) for o in splash if o["role"] == "push button"]
+    check(play == [("- PLAY -", "Press")], "the splash's button: %s" % play)
+    # The PLAY object lies where the button is drawn.
+    win = game.splash()
+    l, t, w, h = game.window_rects[("SplashForm", "Puls_Play")]
+    at = next(o["rect"] for o in splash if o["role"] == "push button")
+    check(at == (win[4] + l, win[5] + t, w, h), "PLAY at %s, drawn at %s" % (at, (win[4] + l, win[5] + t, w, h)))
+
+    desk.wine_probe("press", "Dunaclivo", "OK")
+    wait_until("the error box closed by its OK", lambda: not desk.error_boxes(), 10)
+    desk.wine_probe("press", SPLASH_TITLE, "- PLAY -")
+    wait_until("the main window in view after PLAY", lambda: (game.main() or (-1000,))[0] >= 0, 20)
+    wait_until("the splash gone", lambda: not game.splash(), 10)
+
+    game.give_keyboard()
+    desk.xdotool("key", "F1")
+    wait_until("the about window", lambda: desk.window("About he author..."))
+    about = accessible_objects(desk, "About he author...")
+    print("about:", [(o["role"], o["name"]) for o in about])
+    check(about and all(o["name"] for o in about), "unnamed objects in the about window: %s" % about)
+    check(len([o for o in about if o["role"] == "graphic"]) == 1, "the about window's photograph: %s" % about)
+
+
 CASES = {"startup": case_startup, "keys": case_keys, "held_ctrl": case_held_ctrl, "installer": case_installer,
          "error_repeat": case_error_repeat, "menu": case_menu, "error_box": case_error_box,
          "sound": case_sound, "shell": case_shell,
-         "scale2": case_scale2}
+         "scale2": case_scale2, "a11y": case_a11y,
+         "a11y_windows": case_a11y_windows}
 
 
 def main():
