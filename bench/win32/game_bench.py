@@ -5,13 +5,19 @@ same load (medians of RUNS runs each):
   first frame   from starting the program to its first picture on screen: the game's
                 splash miniature (the main window waits off screen then), the bare
                 photograph window's photograph (bare_photo.exe)
-  peak working set  the process's peak resident memory a second after that frame
+  peak working set  the process's peak resident memory three seconds after that frame
+                (the sound output's set-up, which waits for the first frame, included)
   riding CPU    CPU of the process (every thread, Wine's own included) as a share of one
                 core, and its wake-ups (context switches) per second, over SECONDS of
                 riding at the first speed, muted; beside it bare_repaints.exe replaying
                 the repaints of a ride of the game machine (ride_repaints.exe); with the
                 Wine server's and the X server's CPU meanwhile (each serves whatever runs
                 in the prefix and on the display: the program and Wine's desktop process)
+Both rides run with the time of day standing still at 00:00:00.028 (libfaketime, package
+faketime; the monotonic clock left alone): every random draw of the game reseeds from it,
+and that one draws an empty road, so the game rides exactly the road the recording rode
+(the stripes scrolling, no traffic, no crash). Without libfaketime the game's traffic is
+random and its ride differs from the recorded one; the figures say so.
 Prints each run, a per-thread breakdown of the last ride of each, and lines
 "figure NAME GAME BARE UNIT" for run.sh's table.
 Usage: game_bench.py PLAY_DIR PROBE_EXE BENCH_DIR [RUNS] [SECONDS]"""
@@ -104,6 +110,18 @@ def measure(pid, seconds, xserver):
             100 * (x_after - x_before) / wall, per_thread)
 
 
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+TIME_OF_DAY_MS = 28
+
+
+def still_time():
+    """The environment that stops the time of day for a Wine program, or {} without libfaketime."""
+    if not os.path.exists(FAKETIME_LIB):
+        return {}
+    return {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "2026-01-01 00:00:00.%03d" % TIME_OF_DAY_MS,
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC"}
+
+
 def drawn_at(desk, x, y):
     return desk.shot().pixel(x, y) != (0, 0, 0)
 
@@ -122,7 +140,7 @@ def game_first_frame(desk, play):
         return drawn_at(desk, ox + mini[0] + mini[2] // 2, oy + mini[1] + mini[3] // 2)
     e2e.wait_until("the splash drawn", drawn, 60, 0.005)
     took = time.monotonic() - start
-    time.sleep(1)
+    time.sleep(3)
     peak = status_kb(game.proc.pid, "VmHWM")
     game.proc.terminate()
     game.proc.wait(10)
@@ -145,7 +163,7 @@ def bare_first_frame(desk, bench, photo):
         return drawn_at(desk, x + w // 2, y + h // 2)
     e2e.wait_until("the bare photograph drawn", drawn, 60, 0.005)
     took = time.monotonic() - start
-    time.sleep(1)
+    time.sleep(3)
     peak = status_kb(proc.pid, "VmHWM")
     proc.terminate()
     proc.wait(10)
@@ -155,7 +173,7 @@ def bare_first_frame(desk, bench, photo):
 
 def game_ride(desk, play, seconds):
     game = e2e.Game(desk, e2e.copy_play(play), start=False)
-    game.proc = desk.start_game(game.folder)
+    game.proc = desk.start_game(game.folder, still_time())
     game.start_and_play()
     game.switch_on()
     game.click_element("Im_Sound")   # muted, as the recorded ride
@@ -163,6 +181,9 @@ def game_ride(desk, play, seconds):
     game.give_keyboard()
     desk.xdotool("key", "ctrl")
     e2e.wait_riding(game)
+    # START released once more: a CTRL the game still took for held (its repeat every
+    # 33 ms wakes it 150 times a second more) showed in one ride in three here.
+    desk.xdotool("keyup", "ctrl")
     figures = measure(game.proc.pid, seconds, desk.xvfb.pid)
     game.proc.terminate()
     game.proc.wait(10)
@@ -171,7 +192,7 @@ def game_ride(desk, play, seconds):
 
 
 def bare_ride(desk, bench, plan, seconds):
-    proc = subprocess.Popen([e2e.WINE, os.path.join(bench, "bare_repaints.exe"), plan], env=desk.env,
+    proc = subprocess.Popen([e2e.WINE, os.path.join(bench, "bare_repaints.exe"), plan], env=dict(desk.env, **still_time()),
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     desk.procs.append(proc)
     e2e.wait_until("the bare repaint window", lambda: any(w[4] for w in desk.windows("Bare repaints")), 60)
@@ -186,7 +207,8 @@ def bare_ride(desk, bench, plan, seconds):
 def record_plan(desk, play, bench, seconds):
     """The repaints of a ride of the game machine, long enough for the measured interval."""
     folder = e2e.copy_play(play)
-    out = subprocess.run([e2e.WINE, os.path.join(bench, "ride_repaints.exe"), str(int(seconds) + 30)], cwd=folder,
+    out = subprocess.run([e2e.WINE, os.path.join(bench, "ride_repaints.exe"), str(int(seconds) + 30),
+                          str(TIME_OF_DAY_MS)], cwd=folder,
                          env=dict(desk.env, DISPLAY=""), capture_output=True, text=True, timeout=300)
     if out.returncode != 0:
         raise e2e.Failure("ride_repaints.exe failed: " + out.stderr[-300:])
@@ -195,8 +217,11 @@ def record_plan(desk, play, bench, seconds):
         f.write(out.stdout.replace("\r", ""))
     lines = [line for line in out.stdout.splitlines() if line.startswith("repaint ")]
     moments = len({line.split()[1] for line in lines})
-    print("the ride's repaints (the game machine on the virtual clock, muted, first speed): %d rectangles at %d "
-          "moments in %d s" % (len(lines), moments, int(seconds) + 30))
+    print("the ride's repaints (the game machine on the virtual clock, muted, first speed, time of day "
+          "00:00:00.%03d): %d rectangles at %d moments in %d s" % (TIME_OF_DAY_MS, len(lines), moments, int(seconds) + 30))
+    if not still_time():
+        print("no libfaketime (package faketime): the game rides at the real time of day, its traffic random; "
+              "its ride is not the recorded one")
     return plan
 
 

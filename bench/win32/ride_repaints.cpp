@@ -1,11 +1,11 @@
 // The repaints of a ride, for the bare repaint window to replay: the game machine on the
 // virtual clock, driven as the ride benchmark drives the real program (ON/OFF clicked,
-// SOUND clicked to mute, CTRL), with a time of day that runs along with the ride. From
-// the first speed mark on, every element that changes is a rectangle the main window
-// repaints; the rectangles of one tick are repainted together.
+// SOUND clicked to mute, CTRL). The time of day, which every random draw reseeds from,
+// stands still at the one the benchmark gives the real program, so that both ride the
+// same road. From the first speed mark on, every element that changes is a rectangle the
+// main window repaints; the rectangles of one tick are repainted together.
 //
-//   ride_repaints.exe [seconds] [ms of day at the start]   (defaults 60 and 12:00:00.000;
-//                                                          run from the play folder)
+//   ride_repaints.exe [seconds] [ms of day]   (defaults 60 and 0; run from the play folder)
 //
 // Prints "repaint MS LEFT TOP WIDTH HEIGHT" per changed element (MS from the ride's
 // start, face pixels), in time order, then "end MS".
@@ -27,20 +27,6 @@ namespace {
 
 using E = face::ElementId;
 
-// The time of day moving with the virtual clock, as it moves with a real ride.
-class RunningUtc final : public platform::UtcClock {
-public:
-    RunningUtc(const platform::MonotonicClock& clock, int32_t start) : clock_(clock), start_(start) {}
-    int32_t msOfDayUtc() const override
-    {
-        return static_cast<int32_t>((start_ + clock_.nowMs()) % 86'400'000);
-    }
-
-private:
-    const platform::MonotonicClock& clock_;
-    int64_t start_;
-};
-
 class NoErrors final : public platform::ErrorDisplay {
 public:
     void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
@@ -60,11 +46,11 @@ public:
 int main(int argc, char* argv[])
 {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    const int32_t startOfDay = argc > 2 ? std::atoi(argv[2]) : 12 * 3600 * 1000;
+    const int32_t timeOfDay = argc > 2 ? std::atoi(argv[2]) : 0;
 
     platform::VirtualTimeline timeline;
     platform::SilentAudioOutput audio;
-    RunningUtc utc(timeline.clock(), startOfDay);
+    platform::FixedUtcClock utc(timeOfDay);
     NoErrors errors;
     StillWindow window;
     game::TForm1 form(game::Platform{timeline.queue(), audio, utc, errors, &window});
