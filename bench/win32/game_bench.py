@@ -171,6 +171,22 @@ def bare_first_frame(desk, bench, photo):
     return took * 1000, peak
 
 
+def bare_player_peak(desk, bench, play):
+    """Peak resident memory of the bare WASAPI player playing the tick for a few seconds:
+    what Wine's sound stack alone weighs in a process (no window drawn)."""
+    tempo = desk.wine("winepath", "-w", os.path.join(play, "SOUND", "TEMPO.WAV")).stdout.strip()
+    proc = subprocess.Popen([e2e.WINE, os.path.join(bench, "bare_player.exe"), "wasapi", tempo, "1"], env=desk.env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    peak = 0
+    while proc.poll() is None:
+        try:
+            peak = max(peak, status_kb(proc.pid, "VmHWM"))
+        except OSError:
+            break
+        time.sleep(0.1)
+    return peak
+
+
 def game_ride(desk, play, seconds):
     game = e2e.Game(desk, e2e.copy_play(play), start=False)
     game.proc = desk.start_game(game.folder, still_time())
@@ -259,6 +275,8 @@ def main():
             print("run %d: first frame game %.0f ms, bare %.0f ms; peak working set game %.1f MB, bare %.1f MB"
                   % (i + 1, start["game"][-1][0], start["bare"][-1][0], start["game"][-1][1] / 1024,
                      start["bare"][-1][1] / 1024))
+        print("for reference, the bare WASAPI player (no window) peaks at %.1f MB"
+              % (bare_player_peak(desk, bench, play) / 1024))
         for i in range(runs):
             ride["game"].append(game_ride(desk, play, seconds))
             ride["bare"].append(bare_ride(desk, bench, plan, seconds))
