@@ -103,13 +103,26 @@ struct ComPtr {
     T* operator->() const { return p; }
 };
 
+// One imaging factory for every picture, made on first use and kept for the program's
+// life: making one is a COM activation (under Wine a run of registry look-ups), which
+// every picture of the start-up would otherwise pay again.
+IWICImagingFactory* imagingFactory()
+{
+    static IWICImagingFactory* const factory = [] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        IWICImagingFactory* made = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                    reinterpret_cast<void**>(&made))))
+            return static_cast<IWICImagingFactory*>(nullptr);
+        return made;
+    }();
+    return factory;
+}
+
 Bitmap decodeWithWic(const uint8_t* data, size_t size)
 {
-    static const bool comReady = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    (void)comReady;
-    ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&factory))))
+    IWICImagingFactory* factory = imagingFactory();
+    if (!factory)
         return {};
     ComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(&stream))
