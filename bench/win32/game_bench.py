@@ -14,7 +14,7 @@ same load (medians of RUNS runs each):
                 Wine server's and the X server's CPU meanwhile (each serves whatever runs
                 in the prefix and on the display: the program and Wine's desktop process)
 Both rides run with the time of day standing still at 00:00:00.028 (libfaketime, package
-faketime; the monotonic clock left alone): every random draw of the game reseeds from it,
+libfaketime; the monotonic clock left alone): every random draw of the game reseeds from it,
 and that one draws an empty road, so the game rides exactly the road the recording rode
 (the stripes scrolling, no traffic, no crash). Without libfaketime the game's traffic is
 random and its ride differs from the recorded one; the figures say so.
@@ -110,7 +110,11 @@ def measure(pid, seconds, xserver):
             100 * (x_after - x_before) / wall, per_thread)
 
 
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# The library must match the Wine loader's word size: the 32-bit build runs under the
+# i386 loader.
+FAKETIME_LIB = ("/usr/lib/i386-linux-gnu/faketime/libfaketime.so.1"
+                if os.environ.get("DUNACLIVO_WIN_ARCH") == "win32"
+                else "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1")
 TIME_OF_DAY_MS = 28
 
 
@@ -236,7 +240,7 @@ def record_plan(desk, play, bench, seconds):
     print("the ride's repaints (the game machine on the virtual clock, muted, first speed, time of day "
           "00:00:00.%03d): %d rectangles at %d moments in %d s" % (TIME_OF_DAY_MS, len(lines), moments, int(seconds) + 30))
     if not still_time():
-        print("no libfaketime (package faketime): the game rides at the real time of day, its traffic random; "
+        print("no libfaketime (package libfaketime): the game rides at the real time of day, its traffic random; "
               "its ride is not the recorded one")
     return plan
 

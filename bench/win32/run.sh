@@ -15,7 +15,7 @@
 # DUNACLIVO_WIN_BENCH_RUNS: runs of each (default 3); DUNACLIVO_WIN_SOAK_SECONDS: the
 # soak's length (default 600; 0 leaves it out).
 # The sound figures need PipeWire, WirePlumber, pipewire-pulse and libpipewire-0.3-dev; the
-# riding figures compare like with like only with libfaketime (package faketime).
+# riding figures compare like with like only with libfaketime (package libfaketime; libfaketime:i386 for the 32-bit build).
 # Wine is not Windows: the timer, first-frame and CPU figures here measure Wine's
 # waitable timers, its X11 driver and its wineserver round trips as much as the program;
 # the bare programs pay those too, so game / bare is what the program itself adds here.

@@ -158,6 +158,8 @@ case "${1:-build}" in
       trap - EXIT
       exec "$DUNACLIVO_WINE" ./Dunaclivo.exe
     fi
+    # The rides freeze the time of day (libfaketime) so that the game rides the recorded road.
+    need_packages libfaketime $([[ $arch == win32 ]] && echo libfaketime:i386)
     DUNACLIVO_WIN_ARCH=$arch bash "$ROOT/bench/win32/run.sh" "$OUT/$arch"
     ;;
   *) echo "usage: ./setup.sh windows [build|test|play|bench]" >&2; exit 2 ;;
