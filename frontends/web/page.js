@@ -107,7 +107,9 @@ async function main() {
   relayout();
   await openSplash();
   showLoading(false);
-  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  // Two frames on: one frame's callback still runs before that frame is on screen, and a
+  // request made then would count as holding the splash back.
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
   const sounds = fetchSounds();
   const pictures = loadPictures(scale);
   pictures.catch(() => {});
