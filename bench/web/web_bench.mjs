@@ -14,6 +14,9 @@
 //    reader attached: the renderer's CPU time and the main thread's busy time;
 //  - Lighthouse's scores (desktop preset and mobile defaults) for the page as served.
 //   node web_bench.mjs --site build-web [--chromium /usr/bin/chromium] [--seconds 20] [--loads 5] [--pairs 3] [--layer-seconds 60] [--layer-only]
+//                      [--lighthouse-only] [--lighthouse-runs 3] [--lighthouse-json DIR]
+// --lighthouse-runs: Lighthouse runs each way, their medians printed; --lighthouse-json
+// keeps each run's report in DIR.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -28,7 +31,7 @@ const repo = path.resolve(here, '../..');
 const puppeteer = createRequire(path.join(repo, 'tests/web/package.json'))('puppeteer-core');
 
 const args = process.argv.slice(2);
-const opt = { site: path.join(repo, 'build-web'), chromium: '/usr/bin/chromium', seconds: 20, loads: 5, pairs: 3, layerSeconds: 60 };
+const opt = { site: path.join(repo, 'build-web'), chromium: '/usr/bin/chromium', seconds: 20, loads: 5, pairs: 3, layerSeconds: 60, lighthouseRuns: 3 };
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--site') opt.site = args[++i];
   else if (args[i] === '--chromium') opt.chromium = args[++i];
@@ -36,6 +39,9 @@ for (let i = 0; i < args.length; i++) {
   else if (args[i] === '--loads') opt.loads = Number(args[++i]);
   else if (args[i] === '--pairs') opt.pairs = Number(args[++i]);
   else if (args[i] === '--layer-only') opt.layerOnly = true;
+  else if (args[i] === '--lighthouse-only') opt.lighthouseOnly = true;
+  else if (args[i] === '--lighthouse-runs') opt.lighthouseRuns = Number(args[++i]);
+  else if (args[i] === '--lighthouse-json') opt.lighthouseJson = path.resolve(args[++i]);
   else if (args[i] === '--layer-seconds') opt.layerSeconds = Number(args[++i]);
 }
 
@@ -378,18 +384,34 @@ async function lighthouseScores() {
   const port = Number(new URL(browser.wsEndpoint()).port);
   const targets = { 'desktop preset': 'performance 95, best practices 100', 'mobile defaults': 'performance 90, best practices 100' };
   for (const [label, config] of [['desktop preset', desktop], ['mobile defaults', undefined]]) {
-    const { lhr } = await lighthouse(url, { port, logLevel: 'error', output: 'json',
-      onlyCategories: ['performance', 'accessibility', 'best-practices'] }, config);
-    const score = (c) => Math.round(lhr.categories[c].score * 100);
-    const ms = (a) => `${(lhr.audits[a].numericValue / 1000).toFixed(1)} s`;
-    console.log(`Lighthouse ${lhr.lighthouseVersion}, ${label}: performance ${score('performance')}, ` +
+    const runs = [];
+    for (let i = 0; i < opt.lighthouseRuns; i++) {
+      const { lhr } = await lighthouse(url, { port, logLevel: 'error', output: 'json',
+        onlyCategories: ['performance', 'accessibility', 'best-practices'] }, config);
+      runs.push(lhr);
+      if (opt.lighthouseJson) {
+        fs.mkdirSync(opt.lighthouseJson, { recursive: true });
+        fs.writeFileSync(path.join(opt.lighthouseJson, `${label.split(' ')[0]}-${i + 1}.json`), JSON.stringify(lhr));
+      }
+    }
+    // Each figure's median over the runs (a score and its timings need not come from the
+    // same run).
+    const med = (f) => median(runs.map(f));
+    const score = (c) => med((lhr) => Math.round(lhr.categories[c].score * 100));
+    const value = (a) => med((lhr) => lhr.audits[a].numericValue);
+    const s = (a) => `${(value(a) / 1000).toFixed(1)} s`;
+    console.log(`Lighthouse ${runs[0].lighthouseVersion}, ${label}, median of ${runs.length}: performance ${score('performance')} ` +
+                `(each run: ${runs.map((lhr) => Math.round(lhr.categories.performance.score * 100)).join(', ')}), ` +
                 `accessibility ${score('accessibility')}, best practices ${score('best-practices')} ` +
-                `(first contentful paint ${ms('first-contentful-paint')}, largest ${ms('largest-contentful-paint')}, ` +
-                `total blocking time ${Math.round(lhr.audits['total-blocking-time'].numericValue)} ms, ` +
-                `${(lhr.audits['total-byte-weight'].numericValue / 1024).toFixed(0)} KiB) (targets: ${targets[label]})`);
+                `(first contentful paint ${s('first-contentful-paint')}, largest ${s('largest-contentful-paint')}, ` +
+                `speed index ${s('speed-index')}, total blocking time ${Math.round(value('total-blocking-time'))} ms, ` +
+                `${(value('total-byte-weight') / 1024).toFixed(0)} KiB) (targets: ${targets[label]})`);
+    const lhr = runs[Math.floor(runs.length / 2)];
     const held = Object.values(lhr.categories).flatMap((c) => c.auditRefs.filter((r) => r.weight > 0)
       .map((r) => lhr.audits[r.id]).filter((a) => a.score !== null && a.score < 0.9).map((a) => `${c.id}: ${a.id}`));
     if (held.length) console.log(`  held back by: ${held.join(', ')}`);
+    const lcp = lhr.audits['largest-contentful-paint-element']?.details?.items?.[0]?.items?.[0]?.node?.snippet;
+    if (lcp) console.log(`  largest contentful paint: ${lcp}`);
   }
 }
 
@@ -397,6 +419,8 @@ try {
   console.log(`Chromium ${await browser.version()}, ${os.cpus().length} CPUs`);
   if (opt.layerOnly) {
     await layerCost();
+  } else if (opt.lighthouseOnly) {
+    await lighthouseScores();
   } else {
     await downloads({ width: 1024, height: 800 }, 'a display scale of 1', ' (target: at most 800 KB)');
     await downloads({ width: 1024, height: 800, deviceScaleFactor: 2 }, 'a display scale of 2 (@2x photographs)');

@@ -93,22 +93,26 @@ document.addEventListener('visibilitychange', () => {
 // page stays so, as on a display.
 desk.addEventListener('scroll', () => { desk.scrollLeft = 0; desk.scrollTop = 0; });
 
-// Start-up: the loading view is in the page from its first frame. The game's files, its
-// sounds and its pictures are fetched side by side; the splash comes up as soon as the
-// game's data and the splash's own pictures are in, and the game starts (its creation
-// handler opens the sounds) once the sounds and the case's pictures are there too.
+// Start-up: the loading view is in the page from its first frame. The game's files come
+// first and the splash comes up as soon as the game's data and the splash's own pictures
+// are in; the sounds and the case's pictures are fetched once the splash is on screen,
+// so that they do not hold it back, and the game starts (its creation handler opens the
+// sounds) once they are there.
 async function main() {
   const t0 = performance.now();
   const wasm = fetchFile('dunaclivo.wasm');
   wasm.catch(() => {});   // its failure is reported where the game waits for it
-  const sounds = fetchSounds();
   await loadGame(host, wasm);
   document.title = data.main.caption;
   relayout();
-  const pictures = loadPictures(scale);
-  pictures.catch(() => {});
   await openSplash();
   showLoading(false);
+  // Two frames on: one frame's callback still runs before that frame is on screen, and a
+  // request made then would count as holding the splash back.
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  const sounds = fetchSounds();
+  const pictures = loadPictures(scale);
+  pictures.catch(() => {});
   const [soundFiles] = await Promise.all([sounds, pictures]);
   writeSounds(M.FS, soundFiles);
   startAudio();

@@ -78,7 +78,7 @@ case "${1:-build}" in
     report "tests"
     ;;
   bench)
-    node "$ROOT/bench/web/web_bench.mjs" --site "$BUILD"
+    node "$ROOT/bench/web/web_bench.mjs" --site "$BUILD" "${@:2}"
     ;;
   *) echo "usage: $0 [build|serve|test|bench]" >&2; exit 2 ;;
 esac
