@@ -10,9 +10,6 @@ namespace win32 {
 
 namespace {
 
-// How long after the output is made the stream's one-time set-up starts.
-constexpr DWORD kSetUpAfterMs = 1000;
-
 UINT32 framesOf(long long time100ns)
 {
     return static_cast<UINT32>(time100ns * platform::kMixSampleRate / 10000000);
@@ -70,13 +67,8 @@ void WasapiOutput::run()
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     // Made once at start-up and released as idle: the system's first stream does its
     // one-time set-up (under Wine: the device list, the sound server's connection and
-    // their threads), which otherwise runs beside the first sound. It waits for the
-    // program's first frame to be up (or for a sound, should one come first), so that it
-    // does not take the processor from the start-up.
-    if (WaitForSingleObject(wake_, kSetUpAfterMs) == WAIT_OBJECT_0)
-        SetEvent(wake_);   // a sound or the end came first: the loop below sees it
-    if (!quit_)
-        open();
+    // their threads), which otherwise runs beside the first sound.
+    open();
     const HANDLE events[2] = {wake_, ready_};
     while (!quit_) {
         // The stream's events only while a sound plays; between sounds the thread waits
