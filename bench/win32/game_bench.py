@@ -6,7 +6,7 @@ same load (medians of RUNS runs each):
                 splash miniature (the main window waits off screen then), the bare
                 photograph window's photograph (bare_photo.exe)
   peak working set  the process's peak resident memory three seconds after that frame
-                (the sound output's set-up, which waits for the first frame, included)
+                (the sound output's one-time set-up, made at start-up, included)
   riding CPU    CPU of the process (every thread, Wine's own included) as a share of one
                 core, and its wake-ups (context switches) per second, over SECONDS of
                 riding at the first speed, muted; beside it bare_repaints.exe replaying
